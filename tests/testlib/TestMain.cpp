@@ -1,0 +1,76 @@
+#include "TestMain.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace testlib {
+
+namespace {
+
+struct Entry {
+    const char *name;
+    Factory factory;
+};
+
+std::vector<Entry> &registry()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+} // namespace
+
+int registerTest(const char *name, Factory factory)
+{
+    registry().push_back({name, std::move(factory)});
+    return static_cast<int>(registry().size());
+}
+
+QString databaseDir()
+{
+    const QByteArray env = qgetenv("VALTRIX_DATABASE_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+#ifdef VALTRIX_DATABASE_DIR
+    return QStringLiteral(VALTRIX_DATABASE_DIR);
+#else
+    return QDir::current().absoluteFilePath(QStringLiteral("database"));
+#endif
+}
+
+} // namespace testlib
+
+int main(int argc, char **argv)
+{
+    // Tests never need a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // "-class Name" picks one class; the remaining arguments go to QTest (test function names, -v2 ...).
+    QStringList args = app.arguments();
+    QString onlyClass;
+    const qsizetype classArg = args.indexOf(QStringLiteral("-class"));
+    if (classArg > 0 && classArg + 1 < args.size()) {
+        onlyClass = args.at(classArg + 1);
+        args.remove(classArg, 2);
+    }
+
+    int failed = 0;
+    int ran = 0;
+    for (const auto &entry : testlib::registry()) {
+        if (!onlyClass.isEmpty() && onlyClass != QLatin1String(entry.name))
+            continue;
+        std::unique_ptr<QObject> test = entry.factory();
+        failed += QTest::qExec(test.get(), args);
+        ++ran;
+    }
+    if (ran == 0 && !onlyClass.isEmpty()) {
+        std::fprintf(stderr, "No test class named %s\n", qPrintable(onlyClass));
+        return 1;
+    }
+    return failed == 0 ? 0 : 1;
+}
