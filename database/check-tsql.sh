@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Checks that every script of the manifest is T-SQL: each batch (split at lines holding only
+# GO, as sqlcmd does) must parse completely under sqlfluff's tsql dialect. Statements this
+# sqlfluff version does not know yet are listed, with a reason, in check-tsql-gaps.txt; they
+# are replaced by a neutral statement of the same shape before parsing. Anything else that
+# does not parse fails the check.
+# Usage: check-tsql.sh [database dir]
+set -euo pipefail
+dir="${1:-$(cd "$(dirname "$0")" && pwd)}"
+if [ ! -f "$dir/manifest.txt" ]; then
+    echo "check-tsql: $dir/manifest.txt not found" >&2
+    exit 2
+fi
+# sqlfluff is the distribution's package; use the interpreter it was installed for.
+python=/usr/bin/python3
+if ! "$python" -c 'import sqlfluff' 2>/dev/null; then
+    echo "check-tsql: sqlfluff is not installed (Debian package sqlfluff)" >&2
+    exit 2
+fi
+exec "$python" - "$dir" <<'PY'
+import os
+import re
+import sys
+
+from sqlfluff.core import FluffConfig, Linter
+
+root = sys.argv[1]
+
+
+def load_gaps(path):
+    gaps = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            parts = line.split("\t")
+            if len(parts) != 3 or not parts[2].strip():
+                sys.exit(f"check-tsql: {path}:{number}: expected pattern<TAB>replacement<TAB>reason")
+            gaps.append([re.compile(parts[0], re.IGNORECASE | re.MULTILINE), parts[1], parts[2], 0])
+    return gaps
+
+
+def manifest_scripts(path):
+    scripts = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line and line != "[demo]":
+                scripts.append(line)
+    return scripts
+
+
+def batches(text):
+    """Yields (first line number, batch text) as sqlcmd splits the script."""
+    current, start = [], 1
+    for number, line in enumerate(text.split("\n"), 1):
+        if line.strip().upper() == "GO":
+            if "".join(current).strip():
+                yield start, "\n".join(current) + "\n"
+            current, start = [], number + 1
+        else:
+            current.append(line)
+    if "".join(current).strip():
+        yield start, "\n".join(current) + "\n"
+
+
+gaps = load_gaps(os.path.join(root, "check-tsql-gaps.txt"))
+linter = Linter(config=FluffConfig(overrides={"dialect": "tsql"}))
+failures = 0
+count = 0
+for script in manifest_scripts(os.path.join(root, "manifest.txt")):
+    path = os.path.join(root, script)
+    if not os.path.isfile(path):
+        print(f"{script}: listed in the manifest but missing")
+        failures += 1
+        continue
+    with open(path, encoding="utf-8") as f:
+        text = f.read().replace("\r\n", "\n")
+    for start, batch in batches(text):
+        count += 1
+        for gap in gaps:
+            batch, n = gap[0].subn(gap[1], batch)
+            gap[3] += n
+        parsed = linter.parse_string(batch)
+        for violation in parsed.violations:
+            line = getattr(violation, "line_no", 1) or 1
+            print(f"{script}:{start + line - 1}: {violation.desc() if hasattr(violation, 'desc') else violation}")
+            failures += 1
+
+for gap in gaps:
+    if gap[3] == 0:
+        print(f"check-tsql: gap never used (remove it): {gap[0].pattern}")
+        failures += 1
+
+print(f"check-tsql: {count} batches checked, {failures} problem(s)")
+sys.exit(1 if failures else 0)
+PY
