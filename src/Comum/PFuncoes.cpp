@@ -492,6 +492,13 @@ QString ParteArgumento(const QString &texto, int parte)
     return QStringLiteral("Argumento %1 não encontrado.").arg(parte);
 }
 
+QString QuotedStr(const QString &texto)
+{
+    QString resultado = texto;
+    resultado.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + resultado + QLatin1Char('\'');
+}
+
 void SepararTexto(QChar delimitador, const QString &texto, QStringList &lista)
 {
     lista.clear();

@@ -131,6 +131,8 @@ int ContarVirgulas(const QString &texto);
 // For "first ### second": part 1 is "first", part 2 is "second". Anything else gives the text
 // "Argumento n não encontrado.".
 QString ParteArgumento(const QString &texto, int parte);
+// The one way a text value enters an SQL statement: in single quotes, each quote doubled.
+QString QuotedStr(const QString &texto);
 // Clears the list and fills it from the text split at the delimiter: double-quoted items keep
 // delimiters and blanks, an unquoted blank separates items too.
 void SepararTexto(QChar delimitador, const QString &texto, QStringList &lista);
