@@ -227,6 +227,9 @@ private slots:
         QCOMPARE(ContarOcorrencias(QString(), QStringLiteral("abc")), 0);
         QCOMPARE(ContarOcorrenciasRemovendo(QStringLiteral("ab"), QStringLiteral("aabb")), 2);
         QCOMPARE(ContarVirgulas(QStringLiteral("1,2,,3")), 3);
+        QCOMPARE(QuotedStr(QStringLiteral("O'Hara'; DROP TABLE x --")),
+                 QStringLiteral("'O''Hara''; DROP TABLE x --'"));
+        QCOMPARE(QuotedStr(QString()), QStringLiteral("''"));
         QCOMPARE(FormatarVersao(1001544), QStringLiteral("1.001.544"));
         QCOMPARE(FormatarVersao(0), QString());
         QCOMPARE(FormatarVersao(-3), QString());
