@@ -157,8 +157,10 @@ DialogAnswer mostrarEscolha(const DialogRequest &r)
 }
 
 // The real windows.
-DialogAnswer mostrar(const DialogRequest &r)
+DialogAnswer mostrar(const DialogRequest &pedido)
 {
+    DialogRequest r = pedido;
+    r.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     switch (r.kind) {
     case DialogRequest::Kind::Message:
         return mostrarMensagem(r);
@@ -183,6 +185,8 @@ DialogAnswer mostrar(const DialogRequest &r)
             return DialogAnswer::fechar();
         return DialogAnswer::arquivo(dialogo.selectedFiles().constFirst());
     }
+    case DialogRequest::Kind::Window:
+        break;
     case DialogRequest::Kind::Folder: {
         const QString pasta = QFileDialog::getExistingDirectory(janelaPai(), r.title, r.initialText);
         return pasta.isEmpty() ? DialogAnswer::fechar() : DialogAnswer::arquivo(pasta);
@@ -209,6 +213,19 @@ DialogAnswer DialogService::perguntar(const DialogRequest &request)
     if (answerer())
         return answerer()(request);
     return mostrar(request);
+}
+
+DialogAnswer DialogService::perguntar(const DialogRequest &request,
+                                      const std::function<DialogAnswer()> &janela)
+{
+    if (answerer())
+        return answerer()(request);
+    return janela ? janela() : DialogAnswer::fechar();
+}
+
+bool DialogService::respondedorInstalado()
+{
+    return bool(answerer());
 }
 
 DialogAnswerer DialogService::setAnswerer(DialogAnswerer novo)

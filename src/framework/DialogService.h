@@ -57,6 +57,7 @@ struct DialogRequest
         OpenFile, // file to open
         SaveFile, // file to save
         Folder,   // folder
+        Window,   // a window of the program shown modally (`window` names it)
     };
 
     Kind kind = Kind::Message;
@@ -74,6 +75,8 @@ struct DialogRequest
     int initialItem = -1;    // Choice: the preselected item
     QString filter;          // files: "Descrição (*.ext)" entries separated by ";;"
     QString defaultSuffix;   // SaveFile: added when the typed name has none
+    QString window;          // Window: the objectName of the window
+    QString detail;          // Window: a second text (the error window's details)
 
     // The modal result of button `index` (Message), or mrNone.
     int resultOf(int index) const { return results.value(index, mrNone); }
@@ -148,6 +151,10 @@ public:
 
     // Sends a request to the installed answerer (or to the real windows).
     static DialogAnswer perguntar(const DialogRequest &request);
+    // For a window of the program: the answerer gets the request; without one the window is shown.
+    static DialogAnswer perguntar(const DialogRequest &request, const std::function<DialogAnswer()> &janela);
+    // True while tests answer in place of the user.
+    static bool respondedorInstalado();
 
     // Installs an answerer; an empty one restores the real windows. Returns the previous one.
     static DialogAnswerer setAnswerer(DialogAnswerer answerer);
