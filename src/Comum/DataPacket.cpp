@@ -380,7 +380,9 @@ QList<CampoPacote> campos()
 
 QString chaveSenha()
 {
-    return QStringLiteral("9B15C06A"); // INI_PENDENTE
+    const QString padrao = QStringLiteral("9B15C06A");
+    const QString chave = LerIniTexto(QStringLiteral("Config"), QStringLiteral("ChaveSenhaConexao"), padrao);
+    return chave.isEmpty() ? padrao : chave;
 }
 
 QString chaveConexao(int idConexao)
