@@ -23,7 +23,7 @@ QPixmap desenharLogotipo(int largura, int altura)
     const QColor azul(40, 110, 200);
     const QColor laranja(240, 140, 30);
 
-    const QRectF circulo(20, 40, largura - 40, largura - 40);
+    const QRectF circulo(28, 24, largura - 56, largura - 56);
     QRadialGradient fundo(circulo.center(), circulo.width() / 2);
     fundo.setColorAt(0, QColor(235, 242, 252));
     fundo.setColorAt(1, QColor(205, 222, 245));
