@@ -255,6 +255,47 @@ QVariant convertValue(const QVariant &value, FieldType type)
     return value;
 }
 
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool nullA = !a.isValid() || a.isNull();
+    const bool nullB = !b.isValid() || b.isNull();
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : (nullA ? -1 : 1);
+    const FieldType ta = typeOfValue(a);
+    const FieldType tb = typeOfValue(b);
+    if (isNumericType(ta) && isNumericType(tb)) {
+        if (ta == FieldType::Float || tb == FieldType::Float) {
+            const double x = ta == FieldType::Bcd ? a.value<Money>().toDouble() : a.toDouble();
+            const double y = tb == FieldType::Bcd ? b.value<Money>().toDouble() : b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (ta == FieldType::Bcd || tb == FieldType::Bcd) {
+            const Money x = toMoney(a);
+            const Money y = toMoney(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const qlonglong x = a.toLongLong();
+        const qlonglong y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ta == FieldType::Boolean && tb == FieldType::Boolean)
+        return int(a.toBool()) - int(b.toBool());
+    if ((ta == FieldType::DateTime || ta == FieldType::Date) &&
+        (tb == FieldType::DateTime || tb == FieldType::Date)) {
+        const QDateTime x = ta == FieldType::Date ? QDateTime(a.toDate(), QTime(0, 0)) : a.toDateTime();
+        const QDateTime y = tb == FieldType::Date ? QDateTime(b.toDate(), QTime(0, 0)) : b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ta == FieldType::Time && tb == FieldType::Time)
+        return a.toTime() < b.toTime() ? -1 : (a.toTime() > b.toTime() ? 1 : 0);
+    if (ta == FieldType::Bytes && tb == FieldType::Bytes)
+        return a.toByteArray().compare(b.toByteArray());
+    const QString x = ta == FieldType::Bcd ? a.value<Money>().toString(4) : a.toString();
+    const QString y = tb == FieldType::Bcd ? b.value<Money>().toString(4) : b.toString();
+    const int ci = x.compare(y, Qt::CaseInsensitive);
+    return ci != 0 ? (ci < 0 ? -1 : 1) : (x < y ? -1 : (x > y ? 1 : 0));
+}
+
 FieldType typeOfValue(const QVariant &value)
 {
     if (isMoney(value))

@@ -41,6 +41,10 @@ QVariant convertValue(const QVariant &value, FieldType type);
 // Money from any numeric value or decimal text; null gives zero.
 Money toMoney(const QVariant &value);
 
+// Orders two values: null first, numbers by value (Money exactly), dates by time, text without
+// regard to letter case (and then with it, so the order is total).
+int compareValues(const QVariant &a, const QVariant &b);
+
 // The type that best describes a value (for parameters that were given a value but no type).
 FieldType typeOfValue(const QVariant &value);
 
