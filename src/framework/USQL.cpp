@@ -1,6 +1,7 @@
 #include "framework/USQL.h"
 
 #include "Comum/Excecoes.h"
+#include "db/DataSet.h"
 #include "framework/DialogService.h"
 
 #include <QGuiApplication>
@@ -58,6 +59,17 @@ void exibir(const QString &texto)
 }
 
 } // namespace
+
+QString TSQLAlvoDataSet::TextoSQL() const
+{
+    return m_dataSet->sql();
+}
+
+void TSQLAlvoDataSet::DefinirTextoSQL(const QString &sql)
+{
+    m_dataSet->close();
+    m_dataSet->setSql(sql);
+}
 
 // --- Simple parts ----------------------------------------------------------------------------------
 
@@ -168,6 +180,14 @@ QString TSQL_Having::clausula() const
 // --- TSQL ------------------------------------------------------------------------------------------
 
 TSQL::TSQL(ISQLTexto *AOwner) : m_alvo(AOwner)
+{
+    if (!m_alvo)
+        throw Exception(QStringLiteral("Consulta do construtor de SQL não informada."));
+    m_sqlOriginal = m_alvo->TextoSQL();
+}
+
+TSQL::TSQL(db::DataSet *AOwner)
+    : m_alvoProprio(AOwner ? std::make_unique<TSQLAlvoDataSet>(AOwner) : nullptr), m_alvo(m_alvoProprio.get())
 {
     if (!m_alvo)
         throw Exception(QStringLiteral("Consulta do construtor de SQL não informada."));

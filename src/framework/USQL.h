@@ -8,6 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace db {
+class DataSet;
+}
+
 enum TEnumOperadorLogico { OL_AND, OL_OR };
 
 // Whatever holds the SQL text a TSQL builds: a report query, a query or a dataset.
@@ -18,6 +24,18 @@ public:
     virtual QString TextoSQL() const = 0;
     // Closes the target when it is open and sets its SQL text.
     virtual void DefinirTextoSQL(const QString &sql) = 0;
+};
+
+// A dataset as a target: writing closes it and sets its SQL text.
+class TSQLAlvoDataSet : public ISQLTexto
+{
+public:
+    explicit TSQLAlvoDataSet(db::DataSet *dataSet) : m_dataSet(dataSet) {}
+    QString TextoSQL() const override;
+    void DefinirTextoSQL(const QString &sql) override;
+
+private:
+    db::DataSet *m_dataSet;
 };
 
 // A text fragment: the select list, the order or the grouping.
@@ -100,6 +118,7 @@ class TSQL
 public:
     // The template is the target's SQL text now. The target must outlive the builder.
     explicit TSQL(ISQLTexto *AOwner);
+    explicit TSQL(db::DataSet *AOwner);
     virtual ~TSQL() = default;
 
     TSQL(const TSQL &) = delete;
@@ -127,6 +146,7 @@ public:
 private:
     qsizetype indiceSubstituicao(const QString &texto) const;
 
+    std::unique_ptr<ISQLTexto> m_alvoProprio;
     ISQLTexto *m_alvo;
     QString m_sqlOriginal;
     QList<QPair<QString, QString>> m_substituicoes;

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "Comum/Excecoes.h"
+#include "db/DataSet.h"
 #include "framework/DialogService.h"
 #include "framework/USQL.h"
 
@@ -144,6 +146,18 @@ private slots:
         sql.MontarSQLDataSet();
         QCOMPARE(consulta.sql,
                  QStringLiteral("SELECT 11  /*1*/ WHERE\t(Nome = '/*SQL_FULL_WHERE*/') /*F*/\r\n"));
+    }
+
+    void sobreUmDataSet()
+    {
+        db::DataSet dts;
+        dts.setSql(QStringLiteral("SELECT * FROM TbProduto p /*SQL_FULL_WHERE*/"));
+        TSQL sql(&dts);
+        sql.Where.Add(QStringLiteral("Tipo"), QStringLiteral("p.CdProdutoTipo = 'FIN'"));
+        sql.MontarSQLDataSet();
+        QCOMPARE(dts.sql(),
+                 QStringLiteral("SELECT * FROM TbProduto p WHERE\t(p.CdProdutoTipo = 'FIN') /*Tipo*/\r\n"));
+        QVERIFY_THROWS_EXCEPTION(Exception, TSQL(static_cast<db::DataSet *>(nullptr)));
     }
 
     void mensagensDuranteMontagem()
