@@ -345,3 +345,35 @@ QString FormatarDataHora(const QString &formato, const QDate &data)
 {
     return FormatarDataHora(formato, QDateTime(data, QTime(0, 0)));
 }
+
+QString FormatarValor(const QString &formato, const QVariant &valor)
+{
+    if (valor.isNull())
+        return QString();
+    if (valor.metaType() == QMetaType::fromType<Money>())
+        return FormatarNumero(formato, valor.value<Money>());
+    switch (valor.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FormatarNumero(formato, valor.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormatarNumero(formato, valor.toDouble());
+    case QMetaType::QDate:
+        return FormatarDataHora(formato.isEmpty() ? QStringLiteral("dd/mm/yyyy") : formato, valor.toDate());
+    case QMetaType::QDateTime:
+        return FormatarDataHora(formato.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : formato,
+                                valor.toDateTime());
+    case QMetaType::QTime:
+        return FormatarDataHora(formato.isEmpty() ? QStringLiteral("hh:nn:ss") : formato,
+                                QDateTime(QDate(1899, 12, 30), valor.toTime()));
+    default:
+        return valor.toString();
+    }
+}

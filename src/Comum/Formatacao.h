@@ -16,12 +16,16 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 QString FormatarNumero(const QString &formato, double valor);
 QString FormatarNumero(const QString &formato, const Money &valor);
 QString FormatarNumero(const QString &formato, qint64 valor);
 QString FormatarDataHora(const QString &formato, const QDateTime &dataHora);
 QString FormatarDataHora(const QString &formato, const QDate &data);
+// Any value: money, whole numbers and floating point by the number pattern, dates and times by the
+// date pattern, texts as they are; null gives the empty text.
+QString FormatarValor(const QString &formato, const QVariant &valor);
 
 // Month names, January first: "Jan", "Fev" … and "janeiro", "fevereiro" …
 const QStringList &NomesMesesAbreviados();

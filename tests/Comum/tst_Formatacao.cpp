@@ -148,6 +148,20 @@ private slots:
         QCOMPARE(FormatarDataHora(formato, QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9, 45))), texto);
     }
 
+    void qualquerValor()
+    {
+        QCOMPARE(FormatarValor(QStringLiteral(",0.00"),
+                               QVariant::fromValue(Money::fromString(QStringLiteral("1234.5")))),
+                 QStringLiteral("1.234,50"));
+        QCOMPARE(FormatarValor(QStringLiteral("#,###"), QVariant(1234567)), QStringLiteral("1.234.567"));
+        QCOMPARE(FormatarValor(QStringLiteral(",0.000"), QVariant(0.5)), QStringLiteral("0,500"));
+        QCOMPARE(FormatarValor(QString(), QVariant(QDate(2026, 1, 2))), QStringLiteral("02/01/2026"));
+        QCOMPARE(FormatarValor(QStringLiteral("hh:nn"), QVariant(QTime(9, 5))), QStringLiteral("09:05"));
+        QCOMPARE(FormatarValor(QStringLiteral(",0.00"), QVariant()), QString());
+        QCOMPARE(FormatarValor(QStringLiteral(",0.00"), QVariant(QStringLiteral("abc"))),
+                 QStringLiteral("abc"));
+    }
+
     void nomesDosMeses()
     {
         QCOMPARE(NomesMesesAbreviados().join(QLatin1Char(' ')),
