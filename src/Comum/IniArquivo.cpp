@@ -7,6 +7,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cctype>
+#include <climits>
+
 namespace {
 
 struct Linhas
