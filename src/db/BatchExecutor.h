@@ -14,7 +14,8 @@ namespace db {
 class BatchError : public std::exception
 {
 public:
-    BatchError(const QString &message, int line) : m_message(message), m_line(line), m_utf8(message.toUtf8()) {}
+    BatchError(const QString &message, int line) : m_message(message), m_line(line), m_utf8(message.toUtf8())
+    {}
     const char *what() const noexcept override { return m_utf8.constData(); }
     const QString &message() const { return m_message; }
     int line() const { return m_line; }

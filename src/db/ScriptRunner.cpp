@@ -119,8 +119,9 @@ void ScriptRunner::install(const QString &databaseDir, bool demo)
     m_executor.beginTransaction();
     try {
         try {
-            m_executor.executeBatch(QStringLiteral("CREATE TABLE #Instalacao (Nome VARCHAR(50) NOT NULL PRIMARY KEY, "
-                                                   "Valor NVARCHAR(400) NULL)"));
+            m_executor.executeBatch(
+                QStringLiteral("CREATE TABLE #Instalacao (Nome VARCHAR(50) NOT NULL PRIMARY KEY, "
+                               "Valor NVARCHAR(400) NULL)"));
             for (const auto &setting : m_settings)
                 m_executor.executeBatch(QStringLiteral("INSERT INTO #Instalacao (Nome, Valor) VALUES (?, ?)"),
                                         {setting.first, setting.second});

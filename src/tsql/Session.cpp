@@ -1,5 +1,23 @@
 #include "tsql/Engine.h"
 
+#include "tsql/Compiler.h"
+#include "tsql/Parser.h"
+#include "tsql/Runtime.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSysInfo>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+#include <list>
+#include <unordered_map>
+
 namespace tsql {
 
 Error::Error(int number, int severity, int state, const QString &message, int line, const QString &procedure)
@@ -7,59 +25,1797 @@ Error::Error(int number, int severity, int state, const QString &message, int li
       m_procedure(procedure), m_utf8(message.toUtf8())
 {}
 
-class SessionPrivate
+namespace {
+
+const int kCacheSize = 256;
+const char kVersion[] =
+    "Microsoft SQL Server 2012 - 11.0.7001.0 (X64) \n\tValtrix embedded T-SQL engine on SQLite %1\n";
+
+Error timeoutError()
 {
+    return Error(
+        -2, 11, 0,
+        QStringLiteral("Timeout expired.  The timeout period elapsed prior to completion of the operation or "
+                       "the server is not responding."));
+}
+
+QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
+{
+    QByteArray u = QMessageAuthenticationCode::hash(salt + QByteArray::fromHex("00000001"), password,
+                                                    QCryptographicHash::Sha256);
+    QByteArray out = u;
+    for (int i = 1; i < iterations; ++i) {
+        u = QMessageAuthenticationCode::hash(u, password, QCryptographicHash::Sha256);
+        for (int k = 0; k < out.size(); ++k)
+            out[k] = char(out[k] ^ u[k]);
+    }
+    return out;
+}
+
+const int kIterations = 20000;
+
+struct Stmt
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~Stmt()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
 };
+
+struct Compiled
+{
+    CompiledQuery query;
+    sqlite3_stmt *stmt = nullptr;
+    ~Compiled()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
+};
+
+struct CachedBatch
+{
+    Batch batch;
+    std::unordered_map<const void *, std::shared_ptr<Compiled>> compiled; // per statement/expression node
+    bool valid = true;
+};
+
+struct Variable
+{
+    TypeInfo type;
+    QVariant value; // stored form
+};
+
+enum class Flow { Normal, Break, Continue, Return };
+
+} // namespace
+
+class SessionPrivate : public FunctionContext
+{
+public:
+    sqlite3 *db = nullptr;
+    QString file;
+    QString login;
+    QString dbName;
+    Catalog catalog;
+    // SET options
+    bool quotedIdentifier = true;
+    bool concatNullYieldsNull = true;
+    bool noCount = false;
+    QString language = QStringLiteral("us_english");
+    QSet<QString> identityInsert;
+    // state
+    int tranCount = 0;
+    qint64 rowCount = 0;
+    QVariant scopeIdentity;
+    int lastError = 0;
+    QHash<QString, Variable> vars;
+    QVector<QVariant> params;
+    QVector<TypeInfo> paramTypes;
+    ExecResult *result = nullptr;
+    // error info for CATCH blocks
+    QVariant errorNumber, errorMessage, errorSeverity, errorState, errorLine;
+    // timeouts
+    int busyTimeoutMs = 30000;
+    int commandTimeoutS = 0;
+    std::atomic<bool> interrupted{false};
+    QElapsedTimer batchTimer;
+    bool timedOut = false;
+    std::function<QDateTime()> clock;
+    // cache
+    std::list<QString> lru;
+    QHash<QString, std::pair<std::shared_ptr<CachedBatch>, std::list<QString>::iterator>> cache;
+    std::shared_ptr<CachedBatch> current;
+    quint64 catalogVersionAtBegin = 0;
+    sqlite3_stmt *beginStmt = nullptr;
+    sqlite3_stmt *commitStmt = nullptr;
+
+    ~SessionPrivate() override
+    {
+        cache.clear();
+        current.reset();
+        if (beginStmt)
+            sqlite3_finalize(beginStmt);
+        if (commitStmt)
+            sqlite3_finalize(commitStmt);
+        if (db) {
+            // Temporary tables die with the connection.
+            sqlite3_close_v2(db);
+        }
+    }
+
+    // ---- FunctionContext
+    QDateTime now() const override { return clock ? clock() : QDateTime::currentDateTime(); }
+    QDateTime utcNow() const override
+    {
+        QDateTime n = now();
+        return n.toUTC().toLocalTime().isValid() ? QDateTime(n.toUTC().date(), n.toUTC().time()) : n;
+    }
+    QVariant objectId(const QString &nameIn, const QString &kind) const override
+    {
+        QString name = nameIn.trimmed();
+        if (name.startsWith(QLatin1String("tempdb.."), Qt::CaseInsensitive))
+            name = name.mid(8);
+        else if (name.startsWith(QLatin1String("tempdb.dbo."), Qt::CaseInsensitive))
+            name = name.mid(11);
+        name = name.section(QLatin1Char('.'), -1);
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        const QString k = kind.trimmed().toUpper();
+        if (const TableInfo *t = catalog.findTable(name)) {
+            if (k.isEmpty() || (k == QLatin1String("U") && !t->view) || (k == QLatin1String("V") && t->view))
+                return t->objectId;
+            return QVariant();
+        }
+        auto it = catalog.objects.find(name.toLower());
+        if (it != catalog.objects.end()) {
+            if (k.isEmpty() || k == it->kind || (k == QLatin1String("FN") && it->kind == QLatin1String("IF")))
+                return it->objectId;
+        }
+        return QVariant();
+    }
+    QString dateFormat() const override { return dateFormatValue; }
+    QString dateFormatValue = QStringLiteral("mdy");
+    QString databaseName() const override { return dbName; }
+    QString loginName() const override { return login; }
+
+    // ------------------------------------------------------------ errors
+
+    [[noreturn]] void throwSqlite(int rc, const CompiledQuery *q, int line)
+    {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        int number = 0, severity = 16;
+        QString text;
+        if (decodeError(msg, &number, &severity, &text))
+            throw Error(number, severity, 1, text, line);
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw timeoutError();
+        if (primary == SQLITE_INTERRUPT) {
+            if (timedOut)
+                throw timeoutError();
+            throw Error(0, 11, 0, QStringLiteral("Operation cancelled by user."), line);
+        }
+        const QString verb = q && !q->verb.isEmpty() ? q->verb : QStringLiteral("INSERT");
+        if (primary == SQLITE_CONSTRAINT) {
+            if (msg.startsWith(QLatin1String("UNIQUE constraint failed: "))) {
+                const QStringList parts = msg.mid(26).split(QStringLiteral(", "));
+                QString table;
+                QStringList cols;
+                for (const QString &p : parts) {
+                    table = p.section(QLatin1Char('.'), 0, -2);
+                    cols << p.section(QLatin1Char('.'), -1).toLower();
+                }
+                if (const TableInfo *t = catalog.findTable(table)) {
+                    for (const KeyInfo &k : t->keys) {
+                        QStringList kc;
+                        for (const QString &c : k.columns)
+                            kc << c.toLower();
+                        if (QSet<QString>(kc.begin(), kc.end()) != QSet<QString>(cols.begin(), cols.end()))
+                            continue;
+                        if (k.kind == KeyInfo::UniqueIndex)
+                            throw Error(2601, 14, 1,
+                                        QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' "
+                                                       "with unique index '%2'.")
+                                            .arg(t->name, k.name),
+                                        line);
+                        throw Error(2627, 14, 1,
+                                    QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate "
+                                                   "key in object 'dbo.%3'.")
+                                        .arg(k.kind == KeyInfo::PrimaryKey ? QStringLiteral("PRIMARY KEY")
+                                                                           : QStringLiteral("UNIQUE KEY"),
+                                             k.name, t->name),
+                                    line);
+                    }
+                }
+                throw Error(
+                    2627, 14, 1,
+                    QStringLiteral(
+                        "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object 'dbo.%1'.")
+                        .arg(table),
+                    line);
+            }
+            if (msg.startsWith(QLatin1String("NOT NULL constraint failed: "))) {
+                const QString p = msg.mid(28);
+                const QString table = p.section(QLatin1Char('.'), 0, -2);
+                const QString col = p.section(QLatin1Char('.'), -1);
+                throw Error(
+                    515, 16, 2,
+                    QStringLiteral(
+                        "Cannot insert the value NULL into column '%1', table '%2.dbo.%3'; column does not "
+                        "allow nulls. %4 fails.")
+                        .arg(col, dbName, table, verb),
+                    line);
+            }
+            if (msg.startsWith(QLatin1String("CHECK constraint failed: "))) {
+                const QString name = msg.mid(25);
+                if (name.startsWith(QLatin1String("__len_")))
+                    throw Error(8152, 16, 14, QStringLiteral("String or binary data would be truncated."),
+                                line);
+                if (name.startsWith(QLatin1String("__ovf_")))
+                    throw Error(
+                        8115, 16, 8,
+                        QStringLiteral("Arithmetic overflow error converting numeric to data type numeric."),
+                        line);
+                if (name.startsWith(QLatin1String("__int_")))
+                    throw Error(
+                        8115, 16, 2,
+                        QStringLiteral("Arithmetic overflow error converting expression to data type int."),
+                        line);
+                QString table = q ? q->table : QString();
+                QString column;
+                if (const TableInfo *t = catalog.findTable(table)) {
+                    for (const CheckInfo &c : t->checks)
+                        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                            column = c.column;
+                }
+                throw Error(
+                    547, 16, 0,
+                    QStringLiteral(
+                        "The %1 statement conflicted with the CHECK constraint \"%2\". The conflict occurred "
+                        "in database \"%3\", table \"dbo.%4\"%5.")
+                        .arg(verb, name, dbName, table,
+                             column.isEmpty() ? QString() : QStringLiteral(", column '%1'").arg(column)),
+                    line);
+            }
+        }
+        if (msg.contains(QLatin1String("integer overflow")))
+            throw Error(
+                8115, 16, 2,
+                QStringLiteral("Arithmetic overflow error converting expression to data type numeric."),
+                line);
+        if (primary == SQLITE_FULL)
+            throw Error(1105, 17, 2,
+                        QStringLiteral(
+                            "Could not allocate space for object in database '%1' because the disk is full.")
+                            .arg(dbName),
+                        line);
+        throw Error(50000, 16, 1, QStringLiteral("Internal error of the embedded engine: %1").arg(msg), line);
+    }
+
+    // ------------------------------------------------------------ low level
+
+    void execRaw(const QString &sql, int line = 0)
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray u = sql.toUtf8();
+        const char *tail = u.constData();
+        const char *end = tail + u.size();
+        while (tail < end) {
+            int rc = sqlite3_prepare_v2(db, tail, int(end - tail), &st, &tail);
+            if (rc != SQLITE_OK)
+                throwSqlite(rc, nullptr, line);
+            if (!st)
+                break;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) {
+                sqlite3_finalize(st);
+                throwSqlite(rc, nullptr, line);
+            }
+            sqlite3_finalize(st);
+        }
+    }
+
+    sqlite3_stmt *prepare(const QString &sql, const CompiledQuery *q, int line)
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray u = sql.toUtf8();
+        const int rc =
+            sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            if (st)
+                sqlite3_finalize(st);
+            throwSqlite(rc, q, line);
+        }
+        return st;
+    }
+
+    QVariant bindingValue(const Binding &b) const
+    {
+        if (b.kind == Binding::Param)
+            return storedParam(b.index);
+        const QString &n = b.name;
+        if (n.startsWith(QLatin1String("@@"))) {
+            if (n == QLatin1String("@@rowcount"))
+                return qlonglong(rowCount);
+            if (n == QLatin1String("@@trancount"))
+                return qlonglong(tranCount);
+            if (n == QLatin1String("@@identity") || n == QLatin1String("@@scope_identity"))
+                return scopeIdentity;
+            if (n == QLatin1String("@@error"))
+                return qlonglong(lastError);
+            if (n == QLatin1String("@@version"))
+                return QString::fromLatin1(kVersion).arg(QLatin1String(sqlite3_libversion()));
+            if (n == QLatin1String("@@spid"))
+                return qlonglong(51);
+            if (n == QLatin1String("@@servername") || n == QLatin1String("@@servicename") ||
+                n == QLatin1String("@@host_name"))
+                return QSysInfo::machineHostName();
+            if (n == QLatin1String("@@language"))
+                return language;
+            if (n == QLatin1String("@@app_name"))
+                return QStringLiteral("valtrix");
+            if (n == QLatin1String("@@datefirst"))
+                return qlonglong(7);
+            if (n == QLatin1String("@@nestlevel") || n == QLatin1String("@@fetch_status"))
+                return qlonglong(0);
+            if (n == QLatin1String("@@error_number"))
+                return errorNumber;
+            if (n == QLatin1String("@@error_message"))
+                return errorMessage;
+            if (n == QLatin1String("@@error_severity"))
+                return errorSeverity;
+            if (n == QLatin1String("@@error_state"))
+                return errorState;
+            if (n == QLatin1String("@@error_line"))
+                return errorLine;
+            return QVariant();
+        }
+        return vars.value(n).value;
+    }
+
+    QVariant storedParam(int index) const
+    {
+        if (index >= params.size())
+            return QVariant();
+        return toStored(params[index], paramTypes.value(index));
+    }
+
+    static QVariant toStored(const QVariant &v, const TypeInfo &t)
+    {
+        if (v.isNull() || !v.isValid())
+            return QVariant();
+        if (v.userType() == qMetaTypeId<Decimal>()) {
+            const Decimal d = v.value<Decimal>();
+            if (t.isDecimal())
+                return qlonglong(d.rescaled(t.scale).units);
+            return qlonglong(d.units);
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            return qlonglong(v.toBool() ? 1 : 0);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::Long:
+        case QMetaType::ULongLong:
+            return qlonglong(v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return v.toDouble();
+        case QMetaType::QByteArray:
+            return v.toByteArray();
+        case QMetaType::QDateTime:
+            return dateTimeToStored(v.toDateTime());
+        case QMetaType::QDate:
+            return dateTimeToStored(QDateTime(v.toDate(), QTime(0, 0)));
+        case QMetaType::QTime:
+            return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        default:
+            return v.toString();
+        }
+    }
+
+    static TypeInfo typeOfParam(const QVariant &v)
+    {
+        if (v.isNull() || !v.isValid())
+            return TypeInfo();
+        if (v.userType() == qMetaTypeId<Decimal>())
+            return TypeInfo::decimal(18, v.value<Decimal>().scale);
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            return TypeInfo::of(Type::Bit);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            return TypeInfo::of(Type::Int);
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::ULongLong:
+            return TypeInfo::of(Type::BigInt);
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return TypeInfo::of(Type::Float);
+        case QMetaType::QByteArray:
+            return TypeInfo::of(Type::VarBinary, -1);
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            return TypeInfo::of(Type::DateTime);
+        case QMetaType::QTime:
+            return TypeInfo::of(Type::Time);
+        default:
+            return TypeInfo::of(Type::NVarChar, v.toString().size() > 4000 ? -1 : 4000);
+        }
+    }
+
+    static void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
+    {
+        if (v.isNull() || !v.isValid()) {
+            sqlite3_bind_null(st, i);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(st, i, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(st, i, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString s = v.toString();
+            sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    void bindAll(sqlite3_stmt *st, const CompiledQuery &q)
+    {
+        for (int i = 0; i < q.bindings.size(); ++i)
+            bindValue(st, i + 1, bindingValue(q.bindings[i]));
+    }
+
+    static QVariant columnStored(sqlite3_stmt *st, int i)
+    {
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+            return qlonglong(sqlite3_column_int64(st, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, i);
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)),
+                              sqlite3_column_bytes(st, i));
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(st, i)),
+                           sqlite3_column_bytes16(st, i) / 2);
+        }
+    }
+
+    // Stored form -> the API's value.
+    static QVariant toApi(const QVariant &v, const TypeInfo &t)
+    {
+        if (v.isNull() || !v.isValid())
+            return QVariant();
+        switch (t.type) {
+        case Type::Bit:
+            return v.toLongLong() != 0;
+        case Type::TinyInt:
+        case Type::SmallInt:
+        case Type::Int:
+            return int(v.toLongLong());
+        case Type::BigInt:
+            return qlonglong(v.toLongLong());
+        case Type::Decimal:
+        case Type::Money:
+        case Type::SmallMoney:
+            if (v.typeId() == QMetaType::Double)
+                return QVariant::fromValue(Decimal(qint64(std::llround(v.toDouble())), t.scale));
+            if (v.typeId() == QMetaType::QString) {
+                bool ok = false;
+                Decimal d = Decimal::fromString(v.toString(), &ok);
+                return ok ? QVariant::fromValue(d.rescaled(t.scale)) : QVariant();
+            }
+            return QVariant::fromValue(Decimal(v.toLongLong(), t.scale));
+        case Type::Float:
+        case Type::Real:
+            return v.toDouble();
+        case Type::Char:
+        case Type::NChar: {
+            QString s = v.toString();
+            if (t.size > 0 && s.size() < t.size)
+                s += QString(t.size - s.size(), QLatin1Char(' '));
+            return s;
+        }
+        case Type::Binary:
+        case Type::VarBinary:
+        case Type::Image:
+            return v.toByteArray();
+        case Type::DateTime:
+        case Type::SmallDateTime:
+        case Type::Date:
+            return storedToDateTime(v.toString());
+        case Type::Time:
+            return QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss.zzz"));
+        case Type::Null:
+            if (v.typeId() == QMetaType::LongLong)
+                return int(v.toLongLong());
+            return v;
+        default:
+            return v.toString();
+        }
+    }
+
+    void checkTimeout()
+    {
+        if (interrupted.load()) {
+            interrupted = false;
+            throw Error(0, 11, 0, QStringLiteral("Operation cancelled by user."));
+        }
+    }
+
+    // ------------------------------------------------------------ catalog
+
+    void loadCatalog()
+    {
+        catalog.tables.clear();
+        catalog.objects.clear();
+        sqlite3_stmt *st =
+            prepare(QStringLiteral("SELECT name, kind, id, meta FROM __tsql_catalog"), nullptr, 0);
+        Stmt guard{st};
+        qint64 maxId = 1000;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString kind =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            const qint64 id = sqlite3_column_int64(st, 2);
+            const QByteArray meta(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)),
+                                  sqlite3_column_bytes(st, 3));
+            maxId = std::max(maxId, id);
+            const QJsonObject o = QJsonDocument::fromJson(meta).object();
+            if (kind == QLatin1String("U") || kind == QLatin1String("V")) {
+                TableInfo t = TableInfo::fromJson(o);
+                t.objectId = id;
+                catalog.tables.insert(t.name.toLower(), t);
+            } else {
+                ObjectInfo oi;
+                oi.name = o[QStringLiteral("name")].toString();
+                oi.kind = kind;
+                oi.objectId = id;
+                oi.definition = o[QStringLiteral("definition")].toString();
+                oi.parentTable = o[QStringLiteral("parent")].toString();
+                oi.disabled = o[QStringLiteral("disabled")].toBool();
+                catalog.objects.insert(oi.name.toLower(), oi);
+            }
+        }
+        catalog.nextObjectId = std::max(catalog.nextObjectId, maxId + 1);
+        ++catalog.version;
+    }
+
+    void saveTable(const TableInfo &t)
+    {
+        if (t.temp)
+            return;
+        const QByteArray json = QJsonDocument(t.toJson()).toJson(QJsonDocument::Compact);
+        sqlite3_stmt *st =
+            prepare(QStringLiteral(
+                        "INSERT OR REPLACE INTO __tsql_catalog (name, kind, id, meta) VALUES (?, ?, ?, ?)"),
+                    nullptr, 0);
+        Stmt guard{st};
+        const QByteArray name = t.name.toLower().toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, t.view ? "V" : "U", 1, SQLITE_STATIC);
+        sqlite3_bind_int64(st, 3, t.objectId);
+        sqlite3_bind_text(st, 4, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            throwSqlite(rc, nullptr, 0);
+    }
+
+    void saveObject(const ObjectInfo &o)
+    {
+        QJsonObject j;
+        j[QStringLiteral("name")] = o.name;
+        j[QStringLiteral("definition")] = o.definition;
+        j[QStringLiteral("parent")] = o.parentTable;
+        j[QStringLiteral("disabled")] = o.disabled;
+        const QByteArray json = QJsonDocument(j).toJson(QJsonDocument::Compact);
+        sqlite3_stmt *st =
+            prepare(QStringLiteral(
+                        "INSERT OR REPLACE INTO __tsql_catalog (name, kind, id, meta) VALUES (?, ?, ?, ?)"),
+                    nullptr, 0);
+        Stmt guard{st};
+        const QByteArray name = o.name.toLower().toUtf8();
+        const QByteArray kind = o.kind.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, kind.constData(), int(kind.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, o.objectId);
+        sqlite3_bind_text(st, 4, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            throwSqlite(rc, nullptr, 0);
+    }
+
+    void deleteCatalogEntry(const QString &name)
+    {
+        sqlite3_stmt *st = prepare(QStringLiteral("DELETE FROM __tsql_catalog WHERE name = ?"), nullptr, 0);
+        Stmt guard{st};
+        const QByteArray n = name.toLower().toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    }
+
+    void schemaChanged()
+    {
+        ++catalog.version;
+        if (current)
+            current->valid = false;
+    }
+
+    // ------------------------------------------------------------ compile helpers
+
+    CompileEnv env()
+    {
+        CompileEnv e;
+        e.catalog = &catalog;
+        for (auto it = vars.begin(); it != vars.end(); ++it)
+            e.variables.insert(it.key(), it->type);
+        e.paramTypes = paramTypes;
+        e.concatNullYieldsNull = concatNullYieldsNull;
+        e.dateFormat = dateFormatValue;
+        e.databaseName = dbName;
+        e.identityInsertTables = identityInsert;
+        return e;
+    }
+
+    template <typename F> std::shared_ptr<Compiled> compiled(const void *node, F compile, int line)
+    {
+        if (current) {
+            auto it = current->compiled.find(node);
+            if (it != current->compiled.end())
+                return it->second;
+        }
+        auto c = std::make_shared<Compiled>();
+        CompileEnv e = env();
+        Compiler compiler(e);
+        c->query = compile(compiler);
+        c->stmt = prepare(c->query.sql, &c->query, line);
+        if (current)
+            current->compiled.emplace(node, c);
+        return c;
+    }
+
+    // Runs a compiled query; calls row(stmt) for each row. Returns changes.
+    template <typename RowFn> qint64 run(Compiled &c, int line, RowFn row)
+    {
+        sqlite3_stmt *st = c.stmt;
+        sqlite3_reset(st);
+        bindAll(st, c.query);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            row(st);
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(st);
+            throwSqlite(rc, &c.query, line);
+        }
+        const qint64 changes = sqlite3_changes64(db);
+        sqlite3_reset(st);
+        return changes;
+    }
+
+    // Statements that write outside an explicit transaction take the write lock before they read.
+    template <typename F> auto writing(F f)
+    {
+        if (tranCount > 0 || !sqlite3_get_autocommit(db))
+            return f();
+        stepSimple(beginStmt);
+        try {
+            auto r = f();
+            stepSimple(commitStmt);
+            return r;
+        } catch (...) {
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    void stepSimple(sqlite3_stmt *st)
+    {
+        sqlite3_reset(st);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            throwSqlite(rc, nullptr, 0);
+    }
+
+    QVariant evalScalar(const ExprP &e, const TypeInfo &target)
+    {
+        auto c = compiled(
+            e.get(), [&](Compiler &comp) { return comp.scalar(e, target); }, e->line);
+        QVariant v;
+        run(*c, e->line, [&](sqlite3_stmt *st) { v = columnStored(st, 0); });
+        return v;
+    }
+
+    bool evalCondition(const ExprP &e)
+    {
+        auto c = compiled(
+            e.get(), [&](Compiler &comp) { return comp.condition(e); }, e->line);
+        bool v = false;
+        run(*c, e->line, [&](sqlite3_stmt *st) { v = sqlite3_column_int(st, 0) != 0; });
+        return v;
+    }
+
+    void assign(const QString &name, const QVariant &stored, int line)
+    {
+        auto it = vars.find(name.toLower());
+        if (it == vars.end())
+            throw Error(137, 15, 1, QStringLiteral("Must declare the scalar variable \"%1\".").arg(name),
+                        line);
+        it->value = stored;
+    }
+
+    // ------------------------------------------------------------ statements
+
+    Flow execList(const std::vector<StmtP> &list)
+    {
+        for (const StmtP &s : list) {
+            if (!s)
+                continue;
+            const Flow f = exec(*s);
+            if (f != Flow::Normal)
+                return f;
+        }
+        return Flow::Normal;
+    }
+
+    void addResult(const CompiledQuery &q, QVector<QVector<QVariant>> &&rows)
+    {
+        ResultSet rs;
+        for (int i = 0; i < q.names.size(); ++i) {
+            Column c;
+            c.name = q.names[i];
+            c.type = q.types[i].type;
+            c.size = q.types[i].size;
+            c.precision = q.types[i].precision;
+            c.scale = q.types[i].scale;
+            if (q.types[i].isInteger())
+                c.precision = q.types[i].type == Type::BigInt     ? 19
+                              : q.types[i].type == Type::Int      ? 10
+                              : q.types[i].type == Type::SmallInt ? 5
+                              : q.types[i].type == Type::TinyInt  ? 3
+                                                                  : 1;
+            c.nullable = q.nullable.value(i, true);
+            rs.columns.append(c);
+        }
+        rs.rows = std::move(rows);
+        result->resultSets.append(rs);
+    }
+
+    Flow exec(const Statement &s)
+    {
+        checkTimeout();
+        switch (s.kind) {
+        case SK::Select:
+            return execSelect(s);
+        case SK::Insert:
+        case SK::Update:
+        case SK::Delete: {
+            auto c = compiled(
+                &s,
+                [&](Compiler &comp) {
+                    return s.kind == SK::Insert   ? comp.insert(s)
+                           : s.kind == SK::Update ? comp.update(s)
+                                                  : comp.remove(s);
+                },
+                s.line);
+            if (s.kind == SK::Insert && s.execSource)
+                throw Error(50000, 16, 1,
+                            QStringLiteral("INSERT ... EXEC is not supported by the embedded engine."),
+                            s.line);
+            const qint64 n = writing([&] { return run(*c, s.line, [](sqlite3_stmt *) {}); });
+            rowCount = n;
+            result->rowsAffected = n;
+            if (s.kind == SK::Insert && n > 0) {
+                if (const TableInfo *t = catalog.findTable(c->query.table))
+                    if (t->identityColumn() >= 0)
+                        scopeIdentity = qlonglong(sqlite3_last_insert_rowid(db));
+            }
+            lastError = 0;
+            return Flow::Normal;
+        }
+        case SK::Truncate: {
+            TableInfo *t = catalog.findTable(s.target.last());
+            if (!t || t->view)
+                throw Error(4701, 16, 1,
+                            QStringLiteral("Cannot find the object \"%1\" because it does not exist or you "
+                                           "do not have permissions.")
+                                .arg(s.target.last()),
+                            s.line);
+            writing([&] {
+                execRaw(QStringLiteral("DELETE FROM %1").arg(t->sqlName()), s.line);
+                if (t->identityColumn() >= 0)
+                    execRaw(QStringLiteral("UPDATE %1sqlite_sequence SET seq = %2 WHERE name = '%3'")
+                                .arg(t->temp ? QStringLiteral("temp.") : QString())
+                                .arg(t->columns[t->identityColumn()].seed - 1)
+                                .arg(QString(t->name).replace(QLatin1Char('\''), QLatin1String("''"))),
+                            s.line);
+                return 0;
+            });
+            rowCount = 0;
+            return Flow::Normal;
+        }
+        case SK::CreateTable: {
+            CompileEnv e = env();
+            Compiler comp(e);
+            TableInfo t;
+            const QStringList sql = comp.createTable(s, &t);
+            writing([&] {
+                for (const QString &x : sql)
+                    execRaw(x, s.line);
+                saveTable(t);
+                return 0;
+            });
+            catalog.tables.insert(t.name.toLower(), t);
+            schemaChanged();
+            return Flow::Normal;
+        }
+        case SK::CreateView: {
+            CompileEnv e = env();
+            Compiler comp(e);
+            TableInfo t;
+            const QStringList sql = comp.createView(s, &t);
+            writing([&] {
+                for (const QString &x : sql)
+                    execRaw(x, s.line);
+                saveTable(t);
+                return 0;
+            });
+            catalog.tables.insert(t.name.toLower(), t);
+            schemaChanged();
+            return Flow::Normal;
+        }
+        case SK::CreateIndex: {
+            TableInfo *t = catalog.findTable(s.target.last());
+            if (!t || t->view)
+                throw Error(1088, 16, 12,
+                            QStringLiteral("Cannot find the object \"%1\" because it does not exist or you "
+                                           "do not have permissions.")
+                                .arg(s.target.last()),
+                            s.line);
+            TableInfo copy = *t;
+            CompileEnv e = env();
+            Compiler comp(e);
+            const QStringList sql = comp.createIndex(s, &copy);
+            writing([&] {
+                for (const QString &x : sql)
+                    execRaw(x, s.line);
+                saveTable(copy);
+                return 0;
+            });
+            *t = copy;
+            schemaChanged();
+            return Flow::Normal;
+        }
+        case SK::AlterTable: {
+            TableInfo *t = catalog.findTable(s.target.last());
+            if (!t || t->view)
+                throw Error(4902, 16, 1,
+                            QStringLiteral("Cannot find the object \"%1\" because it does not exist or you "
+                                           "do not have permissions.")
+                                .arg(s.target.last()),
+                            s.line);
+            TableInfo copy = *t;
+            CompileEnv e = env();
+            Compiler comp(e);
+            const QStringList sql = comp.alterTable(s, &copy);
+            writing([&] {
+                for (const QString &x : sql)
+                    execRaw(x, s.line);
+                saveTable(copy);
+                return 0;
+            });
+            *t = copy;
+            schemaChanged();
+            return Flow::Normal;
+        }
+        case SK::Drop:
+            return execDrop(s);
+        case SK::Declare:
+            for (const VariableDecl &v : s.vars) {
+                if (v.isTable)
+                    throw Error(50000, 16, 1,
+                                QStringLiteral("Table variables are not supported by the embedded engine."),
+                                s.line);
+                const QString key = v.name.toLower();
+                if (vars.contains(key))
+                    throw Error(
+                        134, 15, 1,
+                        QStringLiteral("The variable name '%1' has already been declared. Variable names "
+                                       "must be unique within a query batch or stored procedure.")
+                            .arg(v.name),
+                        s.line);
+                TypeInfo t = v.type;
+                if (t.isDecimal() && t.precision > 18)
+                    t.precision = 18;
+                vars.insert(key, Variable{t, QVariant()});
+                if (v.init)
+                    vars[key].value = evalScalar(v.init, t);
+            }
+            return Flow::Normal;
+        case SK::SetVariable: {
+            const auto &a = s.assignments[0];
+            const QString key = a.first->text.toLower();
+            auto it = vars.find(key);
+            if (it == vars.end())
+                throw Error(137, 15, 1,
+                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(a.first->text),
+                            s.line);
+            ExprP value = a.second;
+            if (s.assignOps[0] != QLatin1String("=")) {
+                auto bin = std::make_shared<Expr>();
+                bin->kind = EK::Binary;
+                bin->text = s.assignOps[0].left(1);
+                bin->line = s.line;
+                bin->args = {a.first, a.second};
+                value = bin;
+                // keep the synthetic node alive with the cached batch
+                synthetic.push_back(bin);
+            }
+            it->value = evalScalar(value, it->type);
+            return Flow::Normal;
+        }
+        case SK::SetOption:
+            return execSetOption(s);
+        case SK::BeginTran:
+            if (tranCount == 0) {
+                catalogVersionAtBegin = catalog.version;
+                stepSimple(beginStmt);
+            }
+            ++tranCount;
+            return Flow::Normal;
+        case SK::CommitTran:
+            if (tranCount == 0)
+                throw Error(
+                    3902, 16, 1,
+                    QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                    s.line);
+            if (--tranCount == 0)
+                stepSimple(commitStmt);
+            return Flow::Normal;
+        case SK::RollbackTran:
+            if (tranCount == 0)
+                throw Error(3903, 16, 1,
+                            QStringLiteral(
+                                "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                            s.line);
+            rollback();
+            return Flow::Normal;
+        case SK::SaveTran:
+            return Flow::Normal;
+        case SK::Block:
+            return execList(s.body);
+        case SK::If: {
+            if (evalCondition(s.condition))
+                return s.body[0] ? exec(*s.body[0]) : Flow::Normal;
+            return s.body.size() > 1 && s.body[1] ? exec(*s.body[1]) : Flow::Normal;
+        }
+        case SK::While: {
+            while (evalCondition(s.condition)) {
+                checkTimeout();
+                const Flow f = exec(*s.body[0]);
+                if (f == Flow::Break)
+                    break;
+                if (f == Flow::Return)
+                    return f;
+            }
+            return Flow::Normal;
+        }
+        case SK::Break:
+            return Flow::Break;
+        case SK::Continue:
+            return Flow::Continue;
+        case SK::Return:
+            if (s.value)
+                throw Error(
+                    178, 15, 1,
+                    QStringLiteral("A RETURN statement with a return value cannot be used in this context."),
+                    s.line);
+            return Flow::Return;
+        case SK::Print: {
+            const QVariant v = evalScalar(s.value, TypeInfo::of(Type::NVarChar, 4000));
+            result->messages.append(Message{0, 0, v.toString()});
+            return Flow::Normal;
+        }
+        case SK::Raiserror:
+            return execRaiserror(s);
+        case SK::Throw: {
+            if (s.args.size() < 3)
+                throw Error(10704, 15, 1,
+                            QStringLiteral(
+                                "To rethrow an error, a THROW statement must be used inside a CATCH block."),
+                            s.line);
+            const int number = int(evalScalar(s.args[0], TypeInfo::of(Type::Int)).toLongLong());
+            const QString msg = evalScalar(s.args[1], TypeInfo::of(Type::NVarChar, 2048)).toString();
+            const int state = int(evalScalar(s.args[2], TypeInfo::of(Type::Int)).toLongLong());
+            throw Error(number, 16, state, msg, s.line);
+        }
+        case SK::TryCatch: {
+            try {
+                return execList(s.body);
+            } catch (const Error &e) {
+                if (e.severity() >= 20)
+                    throw;
+                errorNumber = qlonglong(e.number());
+                errorMessage = e.message();
+                errorSeverity = qlonglong(e.severity());
+                errorState = qlonglong(e.state());
+                errorLine = qlonglong(e.line());
+                return execList(s.catchBody);
+            }
+        }
+        case SK::Exec:
+            if (s.execString)
+                throw Error(50000, 16, 1,
+                            QStringLiteral("Dynamic SQL is not supported by the embedded engine."), s.line);
+            throw Error(2812, 16, 62,
+                        QStringLiteral("Could not find stored procedure '%1'.")
+                            .arg(s.procName.join(QLatin1Char('.'))),
+                        s.line);
+        case SK::CreateProcedure:
+        case SK::CreateFunction:
+        case SK::CreateTrigger:
+            return execCreateObject(s);
+        case SK::EnableTrigger:
+            return Flow::Normal;
+        case SK::Goto:
+        case SK::Label:
+            throw Error(50000, 16, 1, QStringLiteral("GOTO is not supported by the embedded engine."),
+                        s.line);
+        case SK::Empty:
+            return Flow::Normal;
+        }
+        return Flow::Normal;
+    }
+
+    std::vector<ExprP> synthetic;
+
+    void rollback()
+    {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        tranCount = 0;
+        if (catalog.version != catalogVersionAtBegin) {
+            // Undo catalog changes made in the transaction: reload persistent entries, keep live temp tables.
+            QMap<QString, TableInfo> temps;
+            for (auto it = catalog.tables.begin(); it != catalog.tables.end(); ++it)
+                if (it->temp)
+                    temps.insert(it.key(), it.value());
+            loadCatalog();
+            for (auto it = temps.begin(); it != temps.end(); ++it) {
+                sqlite3_stmt *st = prepare(
+                    QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = ?"),
+                    nullptr, 0);
+                Stmt guard{st};
+                const QByteArray n = it->name.toUtf8();
+                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(st) == SQLITE_ROW)
+                    catalog.tables.insert(it.key(), it.value());
+            }
+            schemaChanged();
+        }
+    }
+
+    Flow execSelect(const Statement &s)
+    {
+        if (!s.select->intoTable.isEmpty()) {
+            CompileEnv e = env();
+            Compiler comp(e);
+            CompiledQuery q = comp.select(*s.select);
+            QVector<ColumnInfo> cols;
+            for (int i = 0; i < q.names.size(); ++i) {
+                if (q.names[i].isEmpty())
+                    throw Error(1038, 15, 5,
+                                QStringLiteral("An object or column name is missing or empty. For SELECT "
+                                               "INTO statements, verify each column has a name."),
+                                s.line);
+                ColumnInfo c;
+                c.name = q.names[i];
+                c.type = q.types[i];
+                cols.append(c);
+            }
+            TableInfo t;
+            const QStringList sql =
+                comp.createTableFromColumns(s.select->intoTable.section(QLatin1Char('.'), -1), cols, &t);
+            QStringList names;
+            for (const ColumnInfo &c : cols)
+                names << QLatin1Char('"') + c.name + QLatin1Char('"');
+            qint64 n = writing([&] {
+                for (const QString &x : sql)
+                    execRaw(x, s.line);
+                saveTable(t);
+                catalog.tables.insert(t.name.toLower(), t);
+                Compiled c;
+                c.query = q;
+                c.query.sql = QStringLiteral("INSERT INTO %1 (%2) %3")
+                                  .arg(t.sqlName(), names.join(QStringLiteral(", ")), q.sql);
+                c.stmt = prepare(c.query.sql, &c.query, s.line);
+                return run(c, s.line, [](sqlite3_stmt *) {});
+            });
+            schemaChanged();
+            rowCount = n;
+            result->rowsAffected = n;
+            return Flow::Normal;
+        }
+        auto c = compiled(
+            &s, [&](Compiler &comp) { return comp.select(*s.select); }, s.line);
+        const CompiledQuery &q = c->query;
+        const bool assigning = !q.assignVars.isEmpty() && !q.assignVars[0].isEmpty();
+        if (assigning) {
+            qint64 n = 0;
+            QVector<QVariant> last;
+            run(*c, s.line, [&](sqlite3_stmt *st) {
+                ++n;
+                for (int i = 0; i < q.assignVars.size(); ++i) {
+                    auto it = vars.find(q.assignVars[i].toLower());
+                    if (it == vars.end())
+                        throw Error(
+                            137, 15, 1,
+                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(q.assignVars[i]),
+                            s.line);
+                    it->value = convertStored(columnStored(st, i), q.types[i], it->type);
+                }
+            });
+            rowCount = n;
+            return Flow::Normal;
+        }
+        QVector<QVector<QVariant>> rows;
+        const int ncol = int(q.types.size());
+        run(*c, s.line, [&](sqlite3_stmt *st) {
+            QVector<QVariant> row(ncol);
+            for (int i = 0; i < ncol; ++i)
+                row[i] = toApi(columnStored(st, i), q.types[i]);
+            rows.append(std::move(row));
+        });
+        rowCount = rows.size();
+        addResult(q, std::move(rows));
+        return Flow::Normal;
+    }
+
+    // A stored value of one type assigned to a variable of another (SELECT @v = col).
+    QVariant convertStored(const QVariant &v, const TypeInfo &from, const TypeInfo &to)
+    {
+        if (v.isNull() || from == to)
+            return v;
+        const QVariant api = toApi(v, from);
+        if (to.isString()) {
+            QString s;
+            if (from.isDecimal())
+                s = api.value<Decimal>().toString();
+            else if (from.isDate())
+                s = formatDateTime(api.toDateTime(), 0);
+            else
+                s = v.toString();
+            return to.size > 0 ? s.left(to.size) : s;
+        }
+        if (to.isDecimal()) {
+            if (from.isDecimal())
+                return qlonglong(Decimal(v.toLongLong(), from.scale).rescaled(to.scale).units);
+            if (from.isInteger())
+                return qlonglong(v.toLongLong() * pow10(to.scale));
+            if (from.isFloat())
+                return qlonglong(std::llround(v.toDouble() * double(pow10(to.scale))));
+            bool ok = false;
+            Decimal d = Decimal::fromString(v.toString(), &ok);
+            if (!ok)
+                throw Error(8114, 16, 5, QStringLiteral("Error converting data type varchar to numeric."));
+            return qlonglong(d.rescaled(to.scale).units);
+        }
+        if (to.isInteger()) {
+            if (from.isDecimal())
+                return qlonglong(v.toLongLong() / pow10(from.scale));
+            if (from.isFloat())
+                return qlonglong(v.toDouble());
+            if (from.isString()) {
+                bool ok = false;
+                const qlonglong x = v.toString().trimmed().toLongLong(&ok);
+                if (!ok)
+                    throw Error(
+                        245, 16, 1,
+                        QStringLiteral(
+                            "Conversion failed when converting the varchar value '%1' to data type int.")
+                            .arg(v.toString()));
+                return x;
+            }
+            return v;
+        }
+        if (to.isFloat()) {
+            if (from.isDecimal())
+                return double(v.toLongLong()) / double(pow10(from.scale));
+            return v.toDouble();
+        }
+        if (to.isDate() && from.isString()) {
+            const QDateTime dt = parseDateTime(v.toString(), dateFormatValue);
+            if (!dt.isValid())
+                throw Error(241, 16, 1,
+                            QStringLiteral(
+                                "Conversion failed when converting date and/or time from character string."));
+            return dateTimeToStored(dt);
+        }
+        return v;
+    }
+
+    Flow execSetOption(const Statement &s)
+    {
+        const QString &v = s.optionValue;
+        const bool on = v == QLatin1String("ON");
+        for (const QString &opt : s.dropNames.isEmpty() ? QStringList{s.option} : s.dropNames) {
+            if (opt == QLatin1String("QUOTED_IDENTIFIER"))
+                quotedIdentifier = on;
+            else if (opt == QLatin1String("CONCAT_NULL_YIELDS_NULL"))
+                concatNullYieldsNull = on;
+            else if (opt == QLatin1String("NOCOUNT"))
+                noCount = on;
+            else if (opt == QLatin1String("DATEFORMAT")) {
+                const QString f = v.toLower();
+                static const QStringList valid = {QStringLiteral("mdy"), QStringLiteral("dmy"),
+                                                  QStringLiteral("ymd"), QStringLiteral("ydm"),
+                                                  QStringLiteral("myd"), QStringLiteral("dym")};
+                if (!valid.contains(f))
+                    throw Error(2741, 16, 1,
+                                QStringLiteral("SET DATEFORMAT date order '%1' is invalid.").arg(v), s.line);
+                dateFormatValue = f;
+            } else if (opt == QLatin1String("LANGUAGE")) {
+                const QString l = v.toLower();
+                if (l == QLatin1String("portuguese") || l == QLatin1String("português") ||
+                    l == QLatin1String("brazilian")) {
+                    language = QStringLiteral("Português (Brasil)");
+                    dateFormatValue = QStringLiteral("dmy");
+                } else if (l == QLatin1String("us_english") || l == QLatin1String("english")) {
+                    language = QStringLiteral("us_english");
+                    dateFormatValue = QStringLiteral("mdy");
+                } else if (l == QLatin1String("british")) {
+                    language = QStringLiteral("British");
+                    dateFormatValue = QStringLiteral("dmy");
+                } else {
+                    throw Error(
+                        2738, 16, 1,
+                        QStringLiteral("A table named '%1' was not found in the syslanguages table.").arg(v),
+                        s.line);
+                }
+            } else if (opt == QLatin1String("IDENTITY_INSERT")) {
+                const TableInfo *t = catalog.findTable(s.target.last());
+                if (!t)
+                    throw Error(1088, 16, 11,
+                                QStringLiteral("Cannot find the object \"%1\" because it does not exist or "
+                                               "you do not have permissions.")
+                                    .arg(s.target.last()),
+                                s.line);
+                if (t->identityColumn() < 0)
+                    throw Error(
+                        8106, 16, 1,
+                        QStringLiteral(
+                            "Table '%1' does not have the identity property. Cannot perform SET operation.")
+                            .arg(t->name),
+                        s.line);
+                if (on)
+                    identityInsert.insert(t->name.toLower());
+                else
+                    identityInsert.remove(t->name.toLower());
+                if (current)
+                    current->valid = false;
+            } else if (opt == QLatin1String("TRANSACTION") || opt == QLatin1String("XACT_ABORT") ||
+                       opt == QLatin1String("ANSI_NULLS") || opt == QLatin1String("ANSI_PADDING") ||
+                       opt == QLatin1String("ANSI_WARNINGS") || opt == QLatin1String("ARITHABORT") ||
+                       opt == QLatin1String("DATEFIRST") || opt == QLatin1String("LOCK_TIMEOUT") ||
+                       opt == QLatin1String("ROWCOUNT") || opt == QLatin1String("NUMERIC_ROUNDABORT") ||
+                       opt == QLatin1String("ANSI_NULL_DFLT_ON") ||
+                       opt == QLatin1String("IMPLICIT_TRANSACTIONS") ||
+                       opt == QLatin1String("DEADLOCK_PRIORITY") || opt == QLatin1String("STATISTICS")) {
+                // accepted; the engine behaves as with the defaults
+            } else {
+                throw Error(195, 15, 10, QStringLiteral("'%1' is not a recognized SET option.").arg(opt),
+                            s.line);
+            }
+        }
+        return Flow::Normal;
+    }
+
+    Flow execRaiserror(const Statement &s)
+    {
+        if (s.args.size() < 3)
+            throw Error(102, 15, 1, QStringLiteral("Incorrect syntax near 'RAISERROR'."), s.line);
+        const QVariant first = evalScalar(s.args[0], TypeInfo());
+        QString msg;
+        int number = 50000;
+        if (first.typeId() == QMetaType::LongLong) {
+            number = int(first.toLongLong());
+            msg = QStringLiteral("Error %1").arg(number);
+        } else {
+            msg = first.toString();
+        }
+        const int severity = int(evalScalar(s.args[1], TypeInfo::of(Type::Int)).toLongLong());
+        const int state = int(evalScalar(s.args[2], TypeInfo::of(Type::Int)).toLongLong());
+        // printf-style arguments
+        size_t argi = 3;
+        QString out;
+        for (int i = 0; i < msg.size(); ++i) {
+            if (msg[i] != QLatin1Char('%') || i + 1 >= msg.size()) {
+                out += msg[i];
+                continue;
+            }
+            if (msg[i + 1] == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < msg.size() && !msg[j].isLetter())
+                ++j;
+            if (j >= msg.size()) {
+                out += msg.mid(i);
+                break;
+            }
+            QChar conv = msg[j];
+            if (conv == QLatin1Char('l') || conv == QLatin1Char('h')) {
+                ++j;
+                conv = j < msg.size() ? msg[j] : QLatin1Char('d');
+            }
+            QString value = QStringLiteral("(null)");
+            if (argi < s.args.size()) {
+                const QVariant v = evalScalar(s.args[argi++], TypeInfo());
+                if (!v.isNull())
+                    value = v.toString();
+            }
+            out += value;
+            i = j;
+        }
+        if (severity <= 10) {
+            result->messages.append(Message{number, severity, out});
+            return Flow::Normal;
+        }
+        throw Error(number, severity, state, out, s.line);
+    }
+
+    Flow execDrop(const Statement &s)
+    {
+        for (const QString &full : s.dropNames) {
+            const QString name = full.section(QLatin1Char('.'), -1);
+            if (s.objectKind == QLatin1String("TABLE") || s.objectKind == QLatin1String("VIEW")) {
+                TableInfo *t = catalog.findTable(name);
+                const bool wantView = s.objectKind == QLatin1String("VIEW");
+                if (!t || t->view != wantView)
+                    throw Error(3701, 11, 5,
+                                QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do "
+                                               "not have permission.")
+                                    .arg(s.objectKind.toLower(), full),
+                                s.line);
+                QStringList sql;
+                if (!wantView) {
+                    for (const TableInfo &other : catalog.tables) {
+                        if (other.name.compare(t->name, Qt::CaseInsensitive) == 0)
+                            continue;
+                        for (const ForeignKeyInfo &fk : other.foreignKeys)
+                            if (fk.refTable.compare(t->name, Qt::CaseInsensitive) == 0)
+                                throw Error(3726, 16, 1,
+                                            QStringLiteral("Could not drop object '%1' because it is "
+                                                           "referenced by a FOREIGN KEY constraint.")
+                                                .arg(full),
+                                            s.line);
+                    }
+                    for (const ForeignKeyInfo &fk : t->foreignKeys)
+                        for (const char *suffix : {"d", "pu"})
+                            sql << QStringLiteral("DROP TRIGGER IF EXISTS \"__fk_%1_%2\"")
+                                       .arg(fk.name, QLatin1String(suffix));
+                }
+                sql << QStringLiteral("DROP %1 %2")
+                           .arg(wantView ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), t->sqlName());
+                const QString key = t->name.toLower();
+                const bool temp = t->temp;
+                writing([&] {
+                    for (const QString &x : sql)
+                        execRaw(x, s.line);
+                    if (!temp)
+                        deleteCatalogEntry(key);
+                    return 0;
+                });
+                catalog.tables.remove(key);
+                identityInsert.remove(key);
+            } else if (s.objectKind == QLatin1String("INDEX")) {
+                QString table = s.target.isEmpty() ? full.section(QLatin1Char('.'), -2, -2) : s.target.last();
+                QString index = name;
+                TableInfo *t = catalog.findTable(table);
+                int found = -1;
+                for (int i = 0; t && i < t->keys.size(); ++i)
+                    if (t->keys[i].name.compare(index, Qt::CaseInsensitive) == 0 &&
+                        (t->keys[i].kind == KeyInfo::Index || t->keys[i].kind == KeyInfo::UniqueIndex))
+                        found = i;
+                if (found < 0)
+                    throw Error(3701, 11, 7,
+                                QStringLiteral("Cannot drop the index '%1', because it does not exist or you "
+                                               "do not have permission.")
+                                    .arg(full),
+                                s.line);
+                TableInfo copy = *t;
+                const QString sqlName = copy.name + QLatin1Char('$') + copy.keys[found].name;
+                copy.keys.removeAt(found);
+                writing([&] {
+                    execRaw(QStringLiteral("DROP INDEX %1\"%2\"")
+                                .arg(copy.temp ? QStringLiteral("temp.") : QString(), sqlName),
+                            s.line);
+                    saveTable(copy);
+                    return 0;
+                });
+                *t = copy;
+            } else {
+                auto it = catalog.objects.find(name.toLower());
+                const QString kind = s.objectKind == QLatin1String("PROCEDURE") ? QStringLiteral("P")
+                                     : s.objectKind == QLatin1String("TRIGGER") ? QStringLiteral("TR")
+                                                                                : QStringLiteral("FN");
+                if (it == catalog.objects.end() ||
+                    (it->kind != kind && !(kind == QLatin1String("FN") && it->kind == QLatin1String("IF"))))
+                    throw Error(3701, 11, 5,
+                                QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do "
+                                               "not have permission.")
+                                    .arg(s.objectKind.toLower(), full),
+                                s.line);
+                writing([&] {
+                    deleteCatalogEntry(name);
+                    return 0;
+                });
+                catalog.objects.erase(it);
+            }
+        }
+        schemaChanged();
+        return Flow::Normal;
+    }
+
+    // Procedures, functions and triggers are kept with their source text.
+    Flow execCreateObject(const Statement &s)
+    {
+        const QString name = s.kind == SK::CreateTrigger ? s.name : s.procName.last();
+        const QString kind = s.kind == SK::CreateProcedure ? QStringLiteral("P")
+                             : s.kind == SK::CreateTrigger ? QStringLiteral("TR")
+                             : s.returnsTable              ? QStringLiteral("IF")
+                                                           : QStringLiteral("FN");
+        auto it = catalog.objects.find(name.toLower());
+        if (!s.orAlter && (it != catalog.objects.end() || catalog.findTable(name)))
+            throw Error(2714, 16, 3,
+                        QStringLiteral("There is already an object named '%1' in the database.").arg(name),
+                        s.line);
+        if (s.orAlter && it == catalog.objects.end())
+            throw Error(208, 16, 6, QStringLiteral("Invalid object name '%1'.").arg(name), s.line);
+        if (s.kind == SK::CreateTrigger && !catalog.findTable(s.target.last()))
+            throw Error(8197, 16, 4,
+                        QStringLiteral("The object '%1' does not exist or is invalid for this operation.")
+                            .arg(s.target.join(QLatin1Char('.'))),
+                        s.line);
+        ObjectInfo o;
+        o.name = name;
+        o.kind = kind;
+        o.objectId = it != catalog.objects.end() ? it->objectId : catalog.nextObjectId++;
+        o.definition = s.definition;
+        o.parentTable = s.kind == SK::CreateTrigger ? s.target.last() : QString();
+        writing([&] {
+            saveObject(o);
+            return 0;
+        });
+        catalog.objects.insert(name.toLower(), o);
+        schemaChanged();
+        return Flow::Normal;
+    }
+
+    // ------------------------------------------------------------ batches
+
+    std::shared_ptr<CachedBatch> batchFor(const QString &text)
+    {
+        QString key;
+        key.reserve(text.size() + 64);
+        key += quotedIdentifier ? QLatin1Char('Q') : QLatin1Char('q');
+        key += concatNullYieldsNull ? QLatin1Char('C') : QLatin1Char('c');
+        key += dateFormatValue;
+        key += QString::number(catalog.version);
+        key += QLatin1Char('|');
+        for (const TypeInfo &t : paramTypes) {
+            key += QString::number(int(t.type));
+            if (t.isDecimal())
+                key += QLatin1Char('.') + QString::number(t.scale);
+            key += QLatin1Char(',');
+        }
+        key += QLatin1Char('|');
+        key += text;
+        auto it = cache.find(key);
+        if (it != cache.end()) {
+            lru.splice(lru.begin(), lru, it->second);
+            if (it->first->valid)
+                return it->first;
+            lru.erase(it->second);
+            cache.erase(it);
+        }
+        ParseOptions opt;
+        opt.quotedIdentifier = quotedIdentifier;
+        auto b = std::make_shared<CachedBatch>();
+        b->batch = parseBatch(text, opt);
+        if (!b->batch.hasDdl) {
+            lru.push_front(key);
+            cache.insert(key, {b, lru.begin()});
+            while (cache.size() > kCacheSize) {
+                cache.remove(lru.back());
+                lru.pop_back();
+            }
+        }
+        return b;
+    }
+
+    ExecResult execute(const QString &text, const QVector<QVariant> &ps)
+    {
+        ExecResult r;
+        result = &r;
+        params = ps;
+        paramTypes.resize(ps.size());
+        for (int i = 0; i < ps.size(); ++i)
+            paramTypes[i] = typeOfParam(ps[i]);
+        vars.clear();
+        synthetic.clear();
+        timedOut = false;
+        interrupted = false;
+        batchTimer.start();
+        std::shared_ptr<CachedBatch> b = batchFor(text);
+        if (b->batch.paramCount != ps.size() && b->batch.paramCount > ps.size())
+            throw Error(
+                8178, 16, 1,
+                QStringLiteral("The parameterized query expects parameter %1, which was not supplied.")
+                    .arg(ps.size() + 1));
+        current = b;
+        try {
+            execList(b->batch.statements);
+        } catch (const Error &e) {
+            current.reset();
+            result = nullptr;
+            lastError = e.number();
+            if (tranCount > 0 && sqlite3_get_autocommit(db))
+                tranCount = 0; // SQLite ended the transaction itself
+            if (e.number() == -2 && tranCount > 0) {
+                // A lock wait that timed out inside a transaction leaves it as it was; the caller rolls back.
+            }
+            throw;
+        }
+        current.reset();
+        result = nullptr;
+        return r;
+    }
+
+    void openDatabase(const QString &path, bool create)
+    {
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+            throw Error(
+                4060, 11, 1,
+                QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed. (%2)")
+                    .arg(QFileInfo(path).completeBaseName(), msg));
+        }
+        file = path;
+        dbName = QFileInfo(path).completeBaseName();
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        registerFunctions(db, this);
+        sqlite3_progress_handler(db, 4000, &SessionPrivate::progress, this);
+        execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
+        execRaw(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        execRaw(QStringLiteral("PRAGMA recursive_triggers = OFF"));
+        execRaw(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        beginStmt = prepare(QStringLiteral("BEGIN IMMEDIATE"), nullptr, 0);
+        commitStmt = prepare(QStringLiteral("COMMIT"), nullptr, 0);
+    }
+
+    static int progress(void *p)
+    {
+        auto *self = static_cast<SessionPrivate *>(p);
+        if (self->interrupted.load())
+            return 1;
+        if (self->commandTimeoutS > 0 && self->batchTimer.isValid() &&
+            self->batchTimer.elapsed() > self->commandTimeoutS * 1000LL) {
+            self->timedOut = true;
+            return 1;
+        }
+        return 0;
+    }
+
+    bool checkLogin(const QString &l, const QString &password)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT salt, hash, iterations FROM __tsql_logins WHERE login = ?", -1,
+                               &st, nullptr) != SQLITE_OK)
+            return false;
+        Stmt guard{st};
+        const QByteArray lu = l.toLower().toUtf8();
+        sqlite3_bind_text(st, 1, lu.constData(), int(lu.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_ROW)
+            return false;
+        const QByteArray salt(static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                              sqlite3_column_bytes(st, 0));
+        const QByteArray hash(static_cast<const char *>(sqlite3_column_blob(st, 1)),
+                              sqlite3_column_bytes(st, 1));
+        const int iterations = sqlite3_column_int(st, 2);
+        const QByteArray got = pbkdf2(password.toUtf8(), salt, iterations);
+        // constant-time comparison
+        if (got.size() != hash.size())
+            return false;
+        int diff = 0;
+        for (int i = 0; i < got.size(); ++i)
+            diff |= got[i] ^ hash[i];
+        return diff == 0;
+    }
+
+    void setLogin(const QString &l, const QString &password)
+    {
+        QByteArray salt(16, 0);
+        for (char &c : salt)
+            c = char(QRandomGenerator::system()->bounded(256));
+        const QByteArray hash = pbkdf2(password.toUtf8(), salt, kIterations);
+        sqlite3_stmt *st = prepare(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO __tsql_logins (login, salt, hash, iterations) VALUES (?, ?, ?, ?)"),
+            nullptr, 0);
+        Stmt guard{st};
+        const QByteArray lu = l.toLower().toUtf8();
+        sqlite3_bind_text(st, 1, lu.constData(), int(lu.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 2, salt.constData(), int(salt.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 3, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 4, kIterations);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            throwSqlite(rc, nullptr, 0);
+    }
+};
+
+namespace {
+void registerDecimal()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    qRegisterMetaType<Decimal>();
+    QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
+    QMetaType::registerConverter<Decimal, double>(&Decimal::toDouble);
+    QMetaType::registerConverter<Decimal, qlonglong>(
+        [](const Decimal &d) { return qlonglong(d.rescaled(0).units); });
+    QMetaType::registerConverter<Decimal, int>([](const Decimal &d) { return int(d.rescaled(0).units); });
+}
+} // namespace
 
 Session::Session(std::unique_ptr<SessionPrivate> dd) : d(std::move(dd))
 {}
 Session::~Session() = default;
 
-std::unique_ptr<Session> Session::open(const QString &, const QString &, const QString &)
+std::unique_ptr<Session> Session::open(const QString &file, const QString &login, const QString &password)
 {
-    throw Error(50000, 16, 1, QStringLiteral("Not implemented yet."));
+    registerDecimal();
+    if (!QFileInfo::exists(file))
+        throw Error(4060, 11, 1,
+                    QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                        .arg(QFileInfo(file).completeBaseName()));
+    auto p = std::make_unique<SessionPrivate>();
+    p->openDatabase(file, false);
+    sqlite3_stmt *probe = nullptr;
+    const bool engineFile =
+        sqlite3_prepare_v2(p->db, "SELECT 1 FROM __tsql_logins LIMIT 1", -1, &probe, nullptr) == SQLITE_OK;
+    if (probe)
+        sqlite3_finalize(probe);
+    if (!engineFile)
+        throw Error(4060, 11, 1,
+                    QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                        .arg(QFileInfo(file).completeBaseName()));
+    if (!p->checkLogin(login, password))
+        throw Error(18456, 14, 1, QStringLiteral("Login failed for user '%1'.").arg(login));
+    p->login = login;
+    p->loadCatalog();
+    return std::unique_ptr<Session>(new Session(std::move(p)));
 }
-std::unique_ptr<Session> Session::create(const QString &, const QString &, const QString &)
+
+std::unique_ptr<Session> Session::create(const QString &file, const QString &login, const QString &password)
 {
-    throw Error(50000, 16, 1, QStringLiteral("Not implemented yet."));
+    registerDecimal();
+    if (QFileInfo::exists(file))
+        throw Error(1801, 16, 3,
+                    QStringLiteral("Database '%1' already exists. Choose a different database name.")
+                        .arg(QFileInfo(file).completeBaseName()));
+    if (login.trimmed().isEmpty())
+        throw Error(15007, 16, 1,
+                    QStringLiteral("'%1' is not a valid login or you do not have permission.").arg(login));
+    auto p = std::make_unique<SessionPrivate>();
+    p->openDatabase(file, true);
+    p->execRaw(QStringLiteral(
+        "CREATE TABLE __tsql_logins (login TEXT PRIMARY KEY, salt BLOB NOT NULL, hash BLOB NOT NULL, "
+        "iterations INTEGER NOT NULL)"));
+    p->execRaw(QStringLiteral(
+        "CREATE TABLE __tsql_catalog (name TEXT PRIMARY KEY, kind TEXT NOT NULL, id INTEGER NOT NULL, "
+        "meta TEXT NOT NULL)"));
+    p->setLogin(login, password);
+    p->login = login;
+    p->loadCatalog();
+    return std::unique_ptr<Session>(new Session(std::move(p)));
 }
-void Session::setLogin(const QString &, const QString &)
-{}
-ExecResult Session::execute(const QString &, const QVector<QVariant> &)
+
+void Session::setLogin(const QString &login, const QString &password)
 {
-    return {};
+    d->setLogin(login, password);
 }
-ExecResult Session::callProcedure(const QString &, const QVector<ProcedureArgument> &)
+
+ExecResult Session::execute(const QString &batch, const QVector<QVariant> &params)
 {
-    return {};
+    return d->execute(batch, params);
 }
-QVector<ProcedureParameter> Session::procedureParameters(const QString &)
+
+ExecResult Session::callProcedure(const QString &name, const QVector<ProcedureArgument> &)
 {
-    return {};
+    throw Error(2812, 16, 62, QStringLiteral("Could not find stored procedure '%1'.").arg(name));
 }
+
+QVector<ProcedureParameter> Session::procedureParameters(const QString &name)
+{
+    throw Error(2812, 16, 62, QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+}
+
 int Session::transactionCount() const
 {
-    return 0;
+    return d->tranCount;
 }
-void Session::setBusyTimeout(int)
-{}
+
+void Session::setBusyTimeout(int milliseconds)
+{
+    d->busyTimeoutMs = milliseconds;
+    sqlite3_busy_timeout(d->db, milliseconds);
+}
+
 int Session::busyTimeout() const
 {
-    return 0;
+    return d->busyTimeoutMs;
 }
-void Session::setCommandTimeout(int)
-{}
+
+void Session::setCommandTimeout(int seconds)
+{
+    d->commandTimeoutS = seconds;
+}
+
 void Session::interrupt()
-{}
-void Session::setClock(std::function<QDateTime()>)
-{}
+{
+    d->interrupted = true;
+    sqlite3_interrupt(d->db);
+}
+
+void Session::setClock(std::function<QDateTime()> clock)
+{
+    d->clock = std::move(clock);
+}
+
 QString Session::fileName() const
 {
-    return {};
+    return d->file;
 }
+
 QString Session::login() const
 {
-    return {};
+    return d->login;
 }
 
 } // namespace tsql

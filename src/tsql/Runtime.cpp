@@ -1,0 +1,415 @@
+#include "tsql/Runtime.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace tsql {
+
+qint64 pow10(int n)
+{
+    static const qint64 p[19] = {1LL,
+                                 10LL,
+                                 100LL,
+                                 1000LL,
+                                 10000LL,
+                                 100000LL,
+                                 1000000LL,
+                                 10000000LL,
+                                 100000000LL,
+                                 1000000000LL,
+                                 10000000000LL,
+                                 100000000000LL,
+                                 1000000000000LL,
+                                 10000000000000LL,
+                                 100000000000000LL,
+                                 1000000000000000LL,
+                                 10000000000000000LL,
+                                 100000000000000000LL,
+                                 1000000000000000000LL};
+    return n >= 0 && n <= 18 ? p[n] : 0;
+}
+
+QString dateTimeToStored(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QDateTime storedToDateTime(const QString &s)
+{
+    if (s.size() >= 23 && s[4] == QLatin1Char('-')) {
+        const QDate d(s.mid(0, 4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
+        const QTime t(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt(), s.mid(20, 3).toInt());
+        return QDateTime(d, t);
+    }
+    return parseDateTime(s, QStringLiteral("ymd"));
+}
+
+namespace {
+
+bool validDate(int y, int m, int d)
+{
+    return y >= 1753 && y <= 9999 && QDate::isValid(y, m, d);
+}
+
+// Reads "hh:mi[:ss[.mmm]][AM|PM]" (also "hh AM"); false when malformed.
+bool parseTime(QString t, QTime *out)
+{
+    t = t.trimmed();
+    if (t.isEmpty()) {
+        *out = QTime(0, 0);
+        return true;
+    }
+    int ampm = 0;
+    if (t.endsWith(QLatin1String("AM"), Qt::CaseInsensitive) ||
+        t.endsWith(QLatin1String("PM"), Qt::CaseInsensitive)) {
+        ampm = t.right(2).compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+        t = t.left(t.size() - 2).trimmed();
+    }
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})(?::(\\d{1,2})(?::(\\d{1,2})(?:[.:](\\d{1,9}))?)?)?$"));
+    const auto m = re.match(t);
+    if (!m.hasMatch())
+        return false;
+    int h = m.captured(1).toInt();
+    const int mi = m.captured(2).toInt();
+    const int s = m.captured(3).toInt();
+    int ms = 0;
+    if (!m.captured(4).isEmpty()) {
+        const QString frac = (m.captured(4) + QStringLiteral("000")).left(3);
+        ms = frac.toInt();
+    }
+    if (m.captured(2).isEmpty() && ampm == 0)
+        return false;
+    if (ampm) {
+        if (h < 1 || h > 12)
+            return false;
+        if (ampm == 2 && h < 12)
+            h += 12;
+        if (ampm == 1 && h == 12)
+            h = 0;
+    }
+    if (h > 23 || mi > 59 || s > 59)
+        return false;
+    *out = QTime(h, mi, s, ms);
+    return true;
+}
+
+int monthFromName(const QString &n)
+{
+    static const char *names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                  "jul", "aug", "sep", "oct", "nov", "dec"};
+    const QString l = n.left(3).toLower();
+    for (int i = 0; i < 12; ++i)
+        if (l == QLatin1String(names[i]))
+            return i + 1;
+    return 0;
+}
+
+} // namespace
+
+QDateTime parseDateTime(const QString &input, const QString &dateFormat)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    QTime time(0, 0);
+    // ISO 8601 with T: always year-month-day.
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(.+)$"));
+    auto m = iso.match(text);
+    if (m.hasMatch()) {
+        if (!parseTime(m.captured(4), &time))
+            return {};
+        const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
+        return validDate(y, mo, d) ? QDateTime(QDate(y, mo, d), time) : QDateTime();
+    }
+    // yyyymmdd [time]: always year-month-day.
+    static const QRegularExpression compact(QStringLiteral("^(\\d{8})(?:\\s+(.*))?$"));
+    m = compact.match(text);
+    if (m.hasMatch()) {
+        if (!parseTime(m.captured(2), &time))
+            return {};
+        const QString d8 = m.captured(1);
+        const int y = d8.left(4).toInt(), mo = d8.mid(4, 2).toInt(), d = d8.mid(6, 2).toInt();
+        return validDate(y, mo, d) ? QDateTime(QDate(y, mo, d), time) : QDateTime();
+    }
+    // Only a time: 1900-01-01.
+    if (parseTime(text, &time) && text.contains(QLatin1Char(':')))
+        return QDateTime(QDate(1900, 1, 1), time);
+    // Numeric dates with separators / - .
+    static const QRegularExpression numeric(
+        QStringLiteral("^(\\d{1,4})([-/.])(\\d{1,2})\\2(\\d{1,4})(?:\\s+(.*))?$"));
+    m = numeric.match(text);
+    if (m.hasMatch()) {
+        if (!parseTime(m.captured(5), &time))
+            return {};
+        const QString a = m.captured(1), b = m.captured(3), c = m.captured(4);
+        int y, mo, d;
+        if (a.size() == 4) {
+            // yyyy-xx-yy: year first, then the DATEFORMAT order of day and month
+            y = a.toInt();
+            if (dateFormat == QLatin1String("dmy") || dateFormat == QLatin1String("ydm") ||
+                dateFormat == QLatin1String("dym")) {
+                d = b.toInt();
+                mo = c.toInt();
+            } else {
+                mo = b.toInt();
+                d = c.toInt();
+            }
+        } else {
+            int yy = c.toInt();
+            if (c.size() <= 2)
+                yy += yy < 50 ? 2000 : 1900;
+            y = yy;
+            if (dateFormat == QLatin1String("dmy")) {
+                d = a.toInt();
+                mo = b.toInt();
+            } else if (dateFormat == QLatin1String("ymd") || dateFormat == QLatin1String("ydm")) {
+                // year in front with a short year: "24/01/05"
+                y = a.toInt() + (a.toInt() < 50 ? 2000 : 1900);
+                if (dateFormat == QLatin1String("ymd")) {
+                    mo = b.toInt();
+                    d = c.toInt();
+                } else {
+                    d = b.toInt();
+                    mo = c.toInt();
+                }
+            } else {
+                mo = a.toInt();
+                d = b.toInt();
+            }
+        }
+        return validDate(y, mo, d) ? QDateTime(QDate(y, mo, d), time) : QDateTime();
+    }
+    // "Jan 5 2024 10:00AM" / "5 Jan 2024"
+    static const QRegularExpression named(
+        QStringLiteral("^([A-Za-z]{3,9})\\s+(\\d{1,2}),?\\s+(\\d{4})(?:\\s+(.*))?$"));
+    m = named.match(text);
+    if (m.hasMatch()) {
+        const int mo = monthFromName(m.captured(1));
+        if (!mo || !parseTime(m.captured(4), &time))
+            return {};
+        const int y = m.captured(3).toInt(), d = m.captured(2).toInt();
+        return validDate(y, mo, d) ? QDateTime(QDate(y, mo, d), time) : QDateTime();
+    }
+    return {};
+}
+
+QString formatDateTime(const QDateTime &dt, int style)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    auto p2 = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    auto y2 = [&]() { return p2(d.year() % 100); };
+    auto defaultStyle = [&]() {
+        static const char *mon[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        int h = t.hour() % 12;
+        if (h == 0)
+            h = 12;
+        return QStringLiteral("%1 %2 %3 %4:%5%6")
+            .arg(QLatin1String(mon[d.month() - 1]))
+            .arg(d.day(), 2, 10, QLatin1Char(' '))
+            .arg(d.year())
+            .arg(h, 2, 10, QLatin1Char(' '))
+            .arg(p2(t.minute()))
+            .arg(t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+    };
+    switch (style) {
+    case 1:
+        return p2(d.month()) + QLatin1Char('/') + p2(d.day()) + QLatin1Char('/') + y2();
+    case 101:
+        return dt.toString(QStringLiteral("MM/dd/yyyy"));
+    case 3:
+        return p2(d.day()) + QLatin1Char('/') + p2(d.month()) + QLatin1Char('/') + y2();
+    case 103:
+        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+    case 4:
+        return p2(d.day()) + QLatin1Char('.') + p2(d.month()) + QLatin1Char('.') + y2();
+    case 104:
+        return dt.toString(QStringLiteral("dd.MM.yyyy"));
+    case 5:
+        return p2(d.day()) + QLatin1Char('-') + p2(d.month()) + QLatin1Char('-') + y2();
+    case 105:
+        return dt.toString(QStringLiteral("dd-MM-yyyy"));
+    case 108:
+    case 8:
+        return dt.toString(QStringLiteral("HH:mm:ss"));
+    case 112:
+        return dt.toString(QStringLiteral("yyyyMMdd"));
+    case 12:
+        return dt.toString(QStringLiteral("yyMMdd"));
+    case 20:
+    case 120:
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case 21:
+    case 121:
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case 23:
+        return dt.toString(QStringLiteral("yyyy-MM-dd"));
+    case 126:
+        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    case 114:
+        return dt.toString(QStringLiteral("HH:mm:ss:zzz"));
+    default:
+        return defaultStyle();
+    }
+}
+
+namespace {
+
+inline bool isAscii(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 128)
+            return false;
+    return true;
+}
+
+inline int trimmedLength(const QString &s)
+{
+    int n = s.size();
+    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+        --n;
+    return n;
+}
+
+QString stripAccents(const QString &s)
+{
+    const QString d = s.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out;
+}
+
+} // namespace
+
+QString foldCase(const QString &s)
+{
+    return s.toCaseFolded();
+}
+
+int collationCompare(const QString &a, const QString &b)
+{
+    const int na = trimmedLength(a);
+    const int nb = trimmedLength(b);
+    if (isAscii(a) && isAscii(b)) {
+        const int n = std::min(na, nb);
+        for (int i = 0; i < n; ++i) {
+            ushort x = a[i].unicode(), y = b[i].unicode();
+            if (x >= 'A' && x <= 'Z')
+                x += 32;
+            if (y >= 'A' && y <= 'Z')
+                y += 32;
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return na == nb ? 0 : (na < nb ? -1 : 1);
+    }
+    const QString ta = a.left(na), tb = b.left(nb);
+    // Letters first without accents (so 'á' sorts with 'a'), then accents decide.
+    const int primary = QString::compare(foldCase(stripAccents(ta)), foldCase(stripAccents(tb)));
+    if (primary != 0)
+        return primary < 0 ? -1 : 1;
+    const int secondary = QString::compare(foldCase(ta.normalized(QString::NormalizationForm_C)),
+                                           foldCase(tb.normalized(QString::NormalizationForm_C)));
+    return secondary < 0 ? -1 : secondary > 0 ? 1 : 0;
+}
+
+bool likeMatch(const QString &valueIn, const QString &patternIn, QChar escape)
+{
+    const QString value = foldCase(valueIn.normalized(QString::NormalizationForm_C));
+    const QString pattern = foldCase(patternIn.normalized(QString::NormalizationForm_C));
+    const int nv = value.size(), np = pattern.size();
+    // Iterative matcher with backtracking on the last '%'.
+    std::function<bool(int, int)> match = [&](int vi, int pi) -> bool {
+        while (pi < np) {
+            const QChar pc = pattern[pi];
+            if (!escape.isNull() && pc == escape && pi + 1 < np) {
+                if (vi >= nv || value[vi] != pattern[pi + 1])
+                    return false;
+                ++vi;
+                pi += 2;
+                continue;
+            }
+            if (pc == QLatin1Char('%')) {
+                while (pi < np && pattern[pi] == QLatin1Char('%'))
+                    ++pi;
+                if (pi == np)
+                    return true;
+                for (int k = vi; k <= nv; ++k)
+                    if (match(k, pi))
+                        return true;
+                return false;
+            }
+            if (vi >= nv)
+                return false;
+            if (pc == QLatin1Char('_')) {
+                ++vi;
+                ++pi;
+                continue;
+            }
+            if (pc == QLatin1Char('[')) {
+                const int close = pattern.indexOf(QLatin1Char(']'), pi + 2);
+                if (close > 0) {
+                    QString set = pattern.mid(pi + 1, close - pi - 1);
+                    bool negate = false;
+                    if (set.startsWith(QLatin1Char('^')) && set.size() > 1) {
+                        negate = true;
+                        set = set.mid(1);
+                    }
+                    const QChar c = value[vi];
+                    bool in = false;
+                    for (int k = 0; k < set.size(); ++k) {
+                        if (k + 2 < set.size() && set[k + 1] == QLatin1Char('-')) {
+                            if (c >= set[k] && c <= set[k + 2])
+                                in = true;
+                            k += 2;
+                        } else if (set[k] == c) {
+                            in = true;
+                        }
+                    }
+                    if (in == negate)
+                        return false;
+                    ++vi;
+                    pi = close + 1;
+                    continue;
+                }
+            }
+            if (value[vi] != pc)
+                return false;
+            ++vi;
+            ++pi;
+        }
+        // Trailing blanks of the value do not stop a match.
+        while (vi < nv && value[vi] == QLatin1Char(' '))
+            ++vi;
+        return vi == nv;
+    };
+    return match(0, 0);
+}
+
+QString encodeError(int number, int severity, const QString &message)
+{
+    return QStringLiteral("\x01tsql:%1:%2:%3").arg(number).arg(severity).arg(message);
+}
+
+bool decodeError(const QString &text, int *number, int *severity, QString *message)
+{
+    const int at = text.indexOf(QLatin1String("\x01tsql:"));
+    if (at < 0)
+        return false;
+    const QString rest = text.mid(at + 6);
+    const int c1 = rest.indexOf(QLatin1Char(':'));
+    const int c2 = rest.indexOf(QLatin1Char(':'), c1 + 1);
+    if (c1 < 0 || c2 < 0)
+        return false;
+    *number = rest.left(c1).toInt();
+    *severity = rest.mid(c1 + 1, c2 - c1 - 1).toInt();
+    *message = rest.mid(c2 + 1);
+    return true;
+}
+
+} // namespace tsql

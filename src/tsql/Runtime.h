@@ -1,0 +1,53 @@
+#pragma once
+// Value helpers shared by the compiler, the SQLite functions and the session: the stored form of
+// each T-SQL type, conversions with SQL Server's errors, the collation.
+
+#include "tsql/Ast.h"
+
+#include <QDateTime>
+#include <QString>
+
+struct sqlite3;
+
+namespace tsql {
+
+// 10^n for n in 0..18.
+qint64 pow10(int n);
+
+// DATETIME values are stored as text "yyyy-MM-dd HH:mm:ss.zzz".
+QString dateTimeToStored(const QDateTime &dt);
+QDateTime storedToDateTime(const QString &stored);
+
+// Reads a date string as SQL Server does (ISO forms always; others by DATEFORMAT "mdy", "dmy", "ymd" ...).
+// Returns an invalid QDateTime when the text is not a date.
+QDateTime parseDateTime(const QString &text, const QString &dateFormat);
+// CONVERT(VARCHAR, datetime, style).
+QString formatDateTime(const QDateTime &dt, int style);
+
+// Collation: case-insensitive, accent-sensitive, trailing blanks ignored.
+int collationCompare(const QString &a, const QString &b);
+// LIKE with T-SQL wildcards (% _ [set] [^set]) under the same collation.
+bool likeMatch(const QString &value, const QString &pattern, QChar escape = QChar());
+// Case folding used by the collation.
+QString foldCase(const QString &s);
+
+// Error thrown from inside SQLite functions; carried through sqlite's error text.
+QString encodeError(int number, int severity, const QString &message);
+// Decodes an error raised by encodeError (from a function or a trigger); false when not ours.
+bool decodeError(const QString &text, int *number, int *severity, QString *message);
+
+// Registers the collation and the functions on a connection. `context` is handed to the functions that
+// need the session (GETDATE, OBJECT_ID ...).
+struct FunctionContext
+{
+    virtual ~FunctionContext() = default;
+    virtual QDateTime now() const = 0;
+    virtual QDateTime utcNow() const = 0;
+    virtual QVariant objectId(const QString &name, const QString &kind) const = 0;
+    virtual QString dateFormat() const = 0;
+    virtual QString databaseName() const = 0;
+    virtual QString loginName() const = 0;
+};
+void registerFunctions(sqlite3 *db, FunctionContext *context);
+
+} // namespace tsql
