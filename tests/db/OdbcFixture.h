@@ -37,8 +37,8 @@ inline bool openSqlite(db::Connection &connection, const QTemporaryDir &dir, QSt
     }
     db::ConnectionParams p;
     p.driver = db::DriverKind::Odbc;
-    p.odbcConnectionString =
-        QStringLiteral("DRIVER=%1;Database=%2;").arg(driver, dir.filePath(QStringLiteral("teste.db")));
+    p.odbcConnectionString = QStringLiteral("DRIVER=%1;Database=%2;SyncPragma=OFF;")
+                                 .arg(driver, dir.filePath(QStringLiteral("teste.db")));
     connection.open(p);
     return true;
 }
