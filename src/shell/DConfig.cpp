@@ -183,6 +183,9 @@ bool TTabelaConfig::localizar(const QString &nomeCampo, const QVariant &valor)
 
 QVariant TTabelaConfig::valor(const QString &nomeCampo) const
 {
+    // A closed table reads as empty (windows refresh while the store reloads a file).
+    if (!ativa())
+        return {};
     const int coluna = m_pacote.indiceCampo(nomeCampo);
     if (coluna < 0)
         throw Exception(QStringLiteral("Campo \"%1\" não encontrado.").arg(nomeCampo));
@@ -195,6 +198,8 @@ QVariant TTabelaConfig::valor(const QString &nomeCampo) const
 
 QVariant TTabelaConfig::valor(int linha, const QString &nomeCampo) const
 {
+    if (!ativa())
+        return {};
     const int coluna = m_pacote.indiceCampo(nomeCampo);
     if (coluna < 0)
         throw Exception(QStringLiteral("Campo \"%1\" não encontrado.").arg(nomeCampo));

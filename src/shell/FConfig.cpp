@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,18 +212,23 @@ void TFrmConfig::montarTela()
     actSelecionar =
         acao("actSelecionar", QStringLiteral("F9-Selecionar"), Qt::Key_F9, &TFrmConfig::Selecionar);
     actProcurar = acao("actProcurar", QStringLiteral("F10-Procurar"), Qt::Key_F10, &TFrmConfig::Procurar);
-    tlbConfig->addSeparator();
     btnImportar = new QPushButton(QStringLiteral("Importar"), this);
     btnImportar->setObjectName(QStringLiteral("btnImportar"));
     btnImportar->setAutoDefault(false);
     connect(btnImportar, &QPushButton::clicked, this, &TFrmConfig::Importar);
-    tlbConfig->addWidget(btnImportar);
     btnExportar = new QPushButton(QStringLiteral("Exportar"), this);
     btnExportar->setObjectName(QStringLiteral("btnExportar"));
     btnExportar->setAutoDefault(false);
     connect(btnExportar, &QPushButton::clicked, this, &TFrmConfig::Exportar);
-    tlbConfig->addWidget(btnExportar);
-    raiz->addWidget(tlbConfig);
+    // Every action stays visible: no overflow menu.
+    tlbConfig->setMinimumWidth(tlbConfig->sizeHint().width());
+    auto *barra = new QHBoxLayout;
+    barra->setSpacing(6);
+    barra->addWidget(tlbConfig);
+    barra->addStretch(1);
+    barra->addWidget(btnImportar);
+    barra->addWidget(btnExportar);
+    raiz->addLayout(barra);
 
     pgcConfig = new QTabWidget(this);
     pgcConfig->setObjectName(QStringLiteral("pgcConfig"));
@@ -325,7 +331,7 @@ void TFrmConfig::montarTela()
     campos->setColumnStretch(3, 2);
     layout->addLayout(campos);
 
-    setFixedSize(660, 430);
+    setFixedSize(780, 440);
 }
 
 void TFrmConfig::campoEditado(const QString &campo, const QVariant &valor)
