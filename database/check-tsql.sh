@@ -18,6 +18,7 @@ if ! "$python" -c 'import sqlfluff' 2>/dev/null; then
     exit 2
 fi
 exec "$python" - "$dir" <<'PY'
+import multiprocessing
 import os
 import re
 import sys
@@ -65,10 +66,23 @@ def batches(text):
         yield start, "\n".join(current) + "\n"
 
 
+def check(job):
+    script, start, batch = job
+    global linter
+    if linter is None:
+        linter = Linter(config=FluffConfig(overrides={"dialect": "tsql"}))
+    problems = []
+    for violation in linter.parse_string(batch).violations:
+        line = getattr(violation, "line_no", 1) or 1
+        text = violation.desc() if hasattr(violation, "desc") else str(violation)
+        problems.append(f"{script}:{start + line - 1}: {text}")
+    return problems
+
+
+linter = None
 gaps = load_gaps(os.path.join(root, "check-tsql-gaps.txt"))
-linter = Linter(config=FluffConfig(overrides={"dialect": "tsql"}))
 failures = 0
-count = 0
+jobs = []
 for script in manifest_scripts(os.path.join(root, "manifest.txt")):
     path = os.path.join(root, script)
     if not os.path.isfile(path):
@@ -78,15 +92,19 @@ for script in manifest_scripts(os.path.join(root, "manifest.txt")):
     with open(path, encoding="utf-8") as f:
         text = f.read().replace("\r\n", "\n")
     for start, batch in batches(text):
-        count += 1
         for gap in gaps:
             batch, n = gap[0].subn(gap[1], batch)
             gap[3] += n
-        parsed = linter.parse_string(batch)
-        for violation in parsed.violations:
-            line = getattr(violation, "line_no", 1) or 1
-            print(f"{script}:{start + line - 1}: {violation.desc() if hasattr(violation, 'desc') else violation}")
+        jobs.append((script, start, batch))
+
+# sqlfluff parses slowly: one worker per core, the longest batches first.
+jobs.sort(key=lambda job: -len(job[2]))
+with multiprocessing.Pool(min(2, os.cpu_count() or 1)) as pool:
+    for problems in pool.imap_unordered(check, jobs):
+        for problem in problems:
+            print(problem)
             failures += 1
+count = len(jobs)
 
 for gap in gaps:
     if gap[3] == 0:

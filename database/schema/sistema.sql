@@ -41,7 +41,8 @@ CREATE TABLE dbo.TbParametroGlobal (
 GO
 
 -- Operacao: I insertion, U update, D deletion. IdUsuario NULL: a change made outside the
--- program; it has no foreign key so that rows of deleted operators stay.
+-- program; it has no foreign key so that rows of deleted operators stay. ChaveDescricao: the
+-- audit triggers' readable description of the record at the moment of the change.
 CREATE TABLE dbo.TbAuditoria (
     IdAuditoria INT IDENTITY (1, 1) NOT NULL,
     Tabela VARCHAR(50) NOT NULL,
@@ -53,6 +54,7 @@ CREATE TABLE dbo.TbAuditoria (
     ValorChave4 VARCHAR(50) NULL,
     ValorChave5 VARCHAR(50) NULL,
     DescricaoOperacao VARCHAR(MAX) NULL,
+    ChaveDescricao VARCHAR(299) NULL,
     DataHora DATETIME NOT NULL CONSTRAINT DF_TbAuditoria_DataHora DEFAULT (GETDATE()),
     CONSTRAINT PK_TbAuditoria PRIMARY KEY (IdAuditoria),
     CONSTRAINT CK_TbAuditoria_Operacao CHECK (Operacao IN ('I', 'U', 'D'))
