@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #ifdef Q_OS_WIN
-#include <QSettings>
+#include <windows.h>
 #else
 #include <QSaveFile>
 #endif
@@ -22,22 +22,50 @@ QString storedValue(const QString &address, int port)
 
 #ifdef Q_OS_WIN
 
-const QString mainKey =
-    QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\MSSQLServer\\Client\\ConnectTo");
-const QString wowKey =
-    QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\MSSQLServer\\Client\\ConnectTo");
+// Win32 directly: server names such as "SRV\INSTANCE" are value names, not key paths.
+const wchar_t *const mainKey = L"SOFTWARE\\Microsoft\\MSSQLServer\\Client\\ConnectTo";
+const wchar_t *const wowKey = L"SOFTWARE\\Wow6432Node\\Microsoft\\MSSQLServer\\Client\\ConnectTo";
 
-bool writeKey(const QString &key, const QString &alias, const QString &value, QString *error)
+bool writeKey(const wchar_t *path, const QString &alias, const QString &value, QString *error)
 {
+    HKEY key = nullptr;
     // The 64-bit view: both key paths are written as named, without the system's redirection.
-    QSettings settings(key, QSettings::Registry64Format);
-    settings.setValue(alias, value);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
+    LONG r = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
+                             nullptr, &key, nullptr);
+    if (r == ERROR_SUCCESS) {
+        const std::wstring name = alias.toStdWString();
+        const std::wstring data = value.toStdWString();
+        r = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
+                           DWORD((data.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    if (r == ERROR_SUCCESS)
         return true;
     if (error)
-        *error = QStringLiteral("Não foi possível gravar a chave do registro \"%1\".").arg(key);
+        *error = QStringLiteral(
+                     "Não foi possível gravar a chave do registro \"HKEY_LOCAL_MACHINE\\%1\" (erro %2).")
+                     .arg(QString::fromWCharArray(path))
+                     .arg(r);
     return false;
+}
+
+QString readKey(const wchar_t *path, const QString &alias)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return {};
+    const std::wstring name = alias.toStdWString();
+    DWORD size = 0;
+    QString value;
+    if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+        size > 0) {
+        std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
+        if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, buffer.data(), &size) ==
+            ERROR_SUCCESS)
+            value = QString::fromWCharArray(buffer.c_str());
+    }
+    RegCloseKey(key);
+    return value;
 }
 
 #else
@@ -110,8 +138,7 @@ QString ClientAliases::value(const QString &alias)
     if (alias.trimmed().isEmpty())
         return {};
 #ifdef Q_OS_WIN
-    QSettings settings(mainKey, QSettings::Registry64Format);
-    return settings.value(alias).toString();
+    return readKey(mainKey, alias);
 #else
     const QStringList lines = readLines(aliasFile());
     const int i = findAlias(lines, alias);

@@ -342,6 +342,12 @@ private slots:
     // Export on one workstation, import on another: the same connection, in use there.
     void exportaEImporta()
     {
+        {
+            // An empty table has nothing to export.
+            DialogRecorder vazio;
+            w<QPushButton>("btnExportar")->click();
+            QCOMPARE(vazio.count(), 0);
+        }
         digitarConexao(QStringLiteral("A"), QStringLiteral("Outra"), QStringLiteral("u"),
                        QStringLiteral("p"));
         digitarConexao(QStringLiteral("SRVESCOLA"), QStringLiteral("Cantina São José"), QStringLiteral("sa"),
