@@ -1,0 +1,200 @@
+#include "shell/UInicializacao.h"
+
+#include "Comum/Excecoes.h"
+#include "framework/Aplicacao.h"
+#include "framework/DImagem.h"
+#include "framework/DialogService.h"
+#include "platform/AppContext.h"
+#include "shell/DConfig.h"
+#include "shell/FConfig.h"
+#include "shell/FSplash.h"
+#include "shell/UVersao.h"
+
+#include <QApplication>
+
+namespace Inicializacao {
+
+namespace {
+
+const QString TituloPadrao = QStringLiteral("Valtrix Gestão de Vendas");
+
+QString g_moduloAtual = QStringLiteral("vda");
+
+// Exit codes: a start-up error, and a stage this version of the program does not have yet.
+constexpr int SaidaErro = 1;
+constexpr int SaidaEtapaIndisponivel = 2;
+
+QString primeiroArgumento(const QStringList &argumentos)
+{
+    return argumentos.value(1).toUpper();
+}
+
+bool ehPalavraConfiguracao(const QString &argumento)
+{
+    const QString palavra = argumento.toUpper();
+    return palavra == QLatin1String("CONFIG") || palavra == QLatin1String("CONFIG2");
+}
+
+// A stage of the start-up that this version does not have yet: says so and ends the program.
+int EtapaIndisponivel(const QString &mensagem)
+{
+    DialogService::mensagem(mensagem, QApplication::applicationName(), TipoMensagem::Aviso);
+    return SaidaEtapaIndisponivel;
+}
+
+int CaminhoLocal(TDmConfig &config, const TEstadoConfiguracao &estado, const QStringList &argumentos)
+{
+    TFrmSplash splash(QApplication::applicationName());
+    splash.show();
+    splash.repaint();
+    QCoreApplication::processEvents();
+
+    if (ConfiguracaoNecessaria(estado, argumentos)) {
+        int resultado = mrCancel;
+        {
+            TFrmConfig janela(&config);
+            resultado = janela.Iniciar(primeiroArgumento(argumentos));
+        }
+        if (resultado != mrOk)
+            return 0;
+    }
+
+    splash.MostrarMensagem(QStringLiteral("Abrindo conexão com o banco de dados..."));
+    // The database connection, the global parameters, the update check, the main window and the login
+    // come here as they are built.
+    splash.hide();
+    return EtapaIndisponivel(QStringLiteral(
+        "A abertura da conexão com o banco de dados ainda não está disponível nesta versão do "
+        "sistema.\r\n\r\nAs configurações de conexão foram mantidas. O sistema será finalizado."));
+}
+
+int CaminhoNuvem()
+{
+    // The main window and the cloud sign-in come here as they are built.
+    return EtapaIndisponivel(
+        QStringLiteral("A autenticação pela nuvem ainda não está disponível nesta versão do sistema.\r\n\r\n"
+                       "As configurações de conexão podem ser feitas executando \"valtrix CONFIG2\".\r\n\r\n"
+                       "O sistema será finalizado."));
+}
+
+int MostrarErroInicializacao(const QString &mensagem)
+{
+    if (!mensagem.isEmpty())
+        DialogService::mensagem(MensagemErroInicializacao(mensagem), QApplication::applicationName(),
+                                TipoMensagem::Personalizada);
+    return SaidaErro;
+}
+
+} // namespace
+
+QString TituloDoModulo(const QString &modulo)
+{
+    if (modulo == QLatin1String("amx"))
+        return QStringLiteral("Valtrix Gestão de Almoxarifado");
+    if (modulo == QLatin1String("req"))
+        return QStringLiteral("Valtrix Requisição");
+    if (modulo == QLatin1String("fdt"))
+        return QStringLiteral("Valtrix Fardamento - Gestão de Vendas");
+    if (modulo == QLatin1String("aut"))
+        return QStringLiteral("Valtrix Gestão de Vendas - Autoatendimento");
+    return TituloPadrao;
+}
+
+QString TituloPorArgumentos(const QStringList &argumentos)
+{
+    QString titulo = TituloPadrao;
+    for (const QString &argumento : argumentos) {
+        const QString palavra = argumento.toLower();
+        if (palavra == QLatin1String("amx") || palavra == QLatin1String("req") ||
+            palavra == QLatin1String("fdt") || palavra == QLatin1String("aut"))
+            titulo = TituloDoModulo(palavra);
+    }
+    return titulo;
+}
+
+QString ModuloPorArgumentos(const QStringList &argumentos)
+{
+    QString modulo = QStringLiteral("vda");
+    for (const QString &argumento : argumentos) {
+        const QString palavra = argumento.toLower();
+        if (palavra == QLatin1String("vda") || palavra == QLatin1String("amx") ||
+            palavra == QLatin1String("req") || palavra == QLatin1String("fdt") ||
+            palavra == QLatin1String("aut"))
+            modulo = palavra;
+    }
+    return modulo;
+}
+
+TCaminhoInicializacao EscolherCaminho(const TEstadoConfiguracao &estado, const QStringList &argumentos)
+{
+    if (estado.conexoes > 0 && estado.autenticacoes == 0)
+        return TCaminhoInicializacao::Local;
+    for (qsizetype i = 1; i < argumentos.size(); ++i) {
+        if (ehPalavraConfiguracao(argumentos.at(i)))
+            return TCaminhoInicializacao::Local;
+    }
+    return TCaminhoInicializacao::Nuvem;
+}
+
+bool ConfiguracaoNecessaria(const TEstadoConfiguracao &estado, const QStringList &argumentos)
+{
+    return !estado.arquivoConexaoValido || ehPalavraConfiguracao(argumentos.value(1));
+}
+
+QString MensagemErroInicializacao(const QString &mensagem)
+{
+    return QStringLiteral("Erro na inicialização : \r\n\r\n") + mensagem +
+           QStringLiteral("\r\n\r\nO sistema será finalizado.");
+}
+
+TEstadoConfiguracao EstadoConfiguracao(const TDmConfig &config)
+{
+    TEstadoConfiguracao estado;
+    estado.conexoes = config.cdsConexao ? config.cdsConexao->quantidade() : 0;
+    estado.autenticacoes = config.cdsAutenticacaoAPI ? config.cdsAutenticacaoAPI->quantidade() : 0;
+    estado.arquivoConexaoValido = config.ArquivoConexaoValido(true);
+    return estado;
+}
+
+QString ModuloAtual()
+{
+    return g_moduloAtual;
+}
+
+void setModuloAtual(const QString &modulo)
+{
+    g_moduloAtual = modulo;
+}
+
+int Executar()
+{
+    QApplication::setApplicationName(TituloPadrao);
+    QApplication::setApplicationVersion(QStringLiteral("1.001.544"));
+    static_assert(VersaoPrograma == 1001544);
+
+    const QStringList argumentos = platform::AppContext::arguments();
+    QApplication::setApplicationName(TituloPorArgumentos(argumentos));
+
+    // The start-up error guard: from the first data module to the end of the message loop.
+    try {
+        setModuloAtual(QStringLiteral("vda"));
+        setModuloAtual(ModuloPorArgumentos(argumentos));
+
+        // The global objects live until the program ends.
+        new TDmImagem(qApp);
+        auto *config = new TDmConfig(qApp);
+
+        const TEstadoConfiguracao estado = EstadoConfiguracao(*config);
+        if (EscolherCaminho(estado, argumentos) == TCaminhoInicializacao::Local)
+            return CaminhoLocal(*config, estado, argumentos);
+        return CaminhoNuvem();
+    } catch (const EAbortSilencioso &) {
+        return SaidaErro;
+    } catch (const Exception &e) {
+        return MostrarErroInicializacao(e.message());
+    } catch (const std::exception &e) {
+        return MostrarErroInicializacao(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace Inicializacao

@@ -1,0 +1,201 @@
+#include "TestMain.h"
+
+#include "framework/DialogService.h"
+#include "platform/AppContext.h"
+#include "shell/DConfig.h"
+#include "shell/FSplash.h"
+#include "shell/UInicializacao.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// Closes every modal window that opens (as the user's Escape would) and notes its title.
+class FechadorDeJanelas : public QObject
+{
+public:
+    QStringList titulos;
+
+    FechadorDeJanelas()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QWidget *janela = QApplication::activeModalWidget()) {
+                titulos.append(janela->windowTitle());
+                janela->close();
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestInicializacao : public QObject
+{
+    Q_OBJECT
+
+    QString m_nomeAplicacao;
+
+private slots:
+    void initTestCase()
+    {
+        m_nomeAplicacao = QApplication::applicationName();
+        TFrmSplash::setEspera(0);
+    }
+    void cleanupTestCase()
+    {
+        QApplication::setApplicationName(m_nomeAplicacao);
+        TFrmSplash::setEspera(500);
+    }
+    void cleanup() { platform::AppContext::reset(); }
+
+    void tituloEModulo_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("modulo");
+        QTest::addColumn<QString>("titulo");
+        const QString p = QStringLiteral("/opt/valtrix/valtrix");
+        QTest::newRow("sem argumentos") << QStringList{p} << "vda"
+                                        << "Valtrix Gestão de Vendas";
+        QTest::newRow("AMX depois fdt") << QStringList{p, "AMX", "fdt"} << "fdt"
+                                        << "Valtrix Fardamento - Gestão de Vendas";
+        QTest::newRow("vda depois de amx") << QStringList{p, "amx", "vda"} << "vda"
+                                           << "Valtrix Gestão de Almoxarifado";
+        QTest::newRow("req") << QStringList{p, "Req"} << "req"
+                             << "Valtrix Requisição";
+        QTest::newRow("aut") << QStringList{p, "suporte", "aut", "x"} << "aut"
+                             << "Valtrix Gestão de Vendas - Autoatendimento";
+        QTest::newRow("índice 0 conta") << QStringList{"amx"} << "amx"
+                                        << "Valtrix Gestão de Almoxarifado";
+        QTest::newRow("palavra inteira") << QStringList{p, "amx2", "config"} << "vda"
+                                         << "Valtrix Gestão de Vendas";
+    }
+
+    void tituloEModulo()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, modulo);
+        QFETCH(QString, titulo);
+        QCOMPARE(Inicializacao::ModuloPorArgumentos(argumentos), modulo);
+        QCOMPARE(Inicializacao::TituloPorArgumentos(argumentos), titulo);
+    }
+
+    void escolhaDoCaminho_data()
+    {
+        QTest::addColumn<int>("conexoes");
+        QTest::addColumn<int>("autenticacoes");
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("janelaConfiguracao");
+        const QString p = QStringLiteral("valtrix");
+        QTest::newRow("nada guardado") << 0 << 0 << QStringList{p} << false << true;
+        QTest::newRow("conexão local") << 1 << 0 << QStringList{p} << true << false;
+        QTest::newRow("local e nuvem") << 2 << 1 << QStringList{p} << false << false;
+        QTest::newRow("só nuvem") << 0 << 1 << QStringList{p} << false << true;
+        QTest::newRow("config2 sem nada") << 0 << 0 << QStringList{p, "config2"} << true << true;
+        QTest::newRow("CONFIG com nuvem") << 1 << 1 << QStringList{p, "CONFIG"} << true << true;
+        QTest::newRow("config em segundo lugar")
+            << 1 << 0 << QStringList{p, "amx", "config"} << true << false;
+        QTest::newRow("config em segundo, sem nada")
+            << 0 << 0 << QStringList{p, "amx", "Config"} << true << true;
+        QTest::newRow("índice 0 não conta") << 0 << 0 << QStringList{"CONFIG"} << false << true;
+    }
+
+    void escolhaDoCaminho()
+    {
+        QFETCH(int, conexoes);
+        QFETCH(int, autenticacoes);
+        QFETCH(QStringList, argumentos);
+        QFETCH(bool, local);
+        QFETCH(bool, janelaConfiguracao);
+        TEstadoConfiguracao estado;
+        estado.conexoes = conexoes;
+        estado.autenticacoes = autenticacoes;
+        estado.arquivoConexaoValido = conexoes > 0;
+        QCOMPARE(Inicializacao::EscolherCaminho(estado, argumentos) == TCaminhoInicializacao::Local, local);
+        QCOMPARE(Inicializacao::ConfiguracaoNecessaria(estado, argumentos), janelaConfiguracao);
+    }
+
+    void textoDoErroDeInicializacao()
+    {
+        QCOMPARE(Inicializacao::MensagemErroInicializacao(QStringLiteral("Arquivo inválido.")),
+                 QStringLiteral(
+                     "Erro na inicialização : \r\n\r\nArquivo inválido.\r\n\r\nO sistema será finalizado."));
+    }
+
+    void caminhoDaNuvemAindaIndisponivel()
+    {
+        QTemporaryDir pasta;
+        platform::AppContext::setProgramFolder(pasta.path());
+        platform::AppContext::setArguments({QStringLiteral("valtrix"), QStringLiteral("amx")});
+        DialogRecorder dialogos;
+        QCOMPARE(Inicializacao::Executar(), 2);
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("Valtrix Gestão de Almoxarifado"));
+        QCOMPARE(Inicializacao::ModuloAtual(), QStringLiteral("amx"));
+        QCOMPARE(dialogos.count(), 1);
+        QVERIFY(dialogos.last().text.contains(QStringLiteral("\"valtrix CONFIG2\"")));
+        QCOMPARE(dialogos.last().title, QStringLiteral("Valtrix Gestão de Almoxarifado"));
+        QVERIFY(QFile::exists(pasta.filePath(QStringLiteral("Conexao.xml"))));
+    }
+
+    void config2AbreAJanelaDeConfiguracao()
+    {
+        QTemporaryDir pasta;
+        platform::AppContext::setProgramFolder(pasta.path());
+        platform::AppContext::setArguments({QStringLiteral("valtrix"), QStringLiteral("CONFIG2")});
+        DialogRecorder dialogos;
+        dialogos.clicar(QStringLiteral("Não")); // no import
+        FechadorDeJanelas fechador;
+        QCOMPARE(Inicializacao::Executar(), 0); // cancelled: ends without a message
+        QCOMPARE(fechador.titulos, QStringList{QStringLiteral("Configuração de acesso ao sistema")});
+        QCOMPARE(dialogos.texts(),
+                 QStringList{QStringLiteral("Deseja importar um arquivo de configuração?")});
+    }
+
+    void caminhoLocalChegaNaConexao()
+    {
+        QTemporaryDir pasta;
+        platform::AppContext::setProgramFolder(pasta.path());
+        {
+            TDmConfig config;
+            config.AdicionarConexaoImportada(QStringLiteral("servidor"), QStringLiteral("Escola"),
+                                             QStringLiteral("0A1B"), 1, QStringLiteral("sa"));
+        }
+        platform::AppContext::setArguments({QStringLiteral("valtrix"), QStringLiteral("fdt")});
+        DialogRecorder dialogos;
+        FechadorDeJanelas fechador;
+        QCOMPARE(Inicializacao::Executar(), 2);
+        QVERIFY(fechador.titulos.isEmpty()); // no settings window
+        QCOMPARE(dialogos.count(), 1);
+        QVERIFY(
+            dialogos.last().text.startsWith(QStringLiteral("A abertura da conexão com o banco de dados")));
+    }
+
+    void erroNaInicializacao()
+    {
+        QTemporaryDir pasta;
+        platform::AppContext::setProgramFolder(pasta.path());
+        QFile arquivo(pasta.filePath(QStringLiteral("Conexao.xml")));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+        arquivo.close();
+        platform::AppContext::setArguments({QStringLiteral("valtrix")});
+        DialogRecorder dialogos;
+        FechadorDeJanelas fechador;
+        QCOMPARE(Inicializacao::Executar(), 1);
+        QCOMPARE(dialogos.count(), 1);
+        QVERIFY(dialogos.last().text.startsWith(QStringLiteral("Erro na inicialização : \r\n\r\n")));
+        QVERIFY(dialogos.last().text.endsWith(QStringLiteral("\r\n\r\nO sistema será finalizado.")));
+        QVERIFY(fechador.titulos.isEmpty());
+    }
+};
+
+VALTRIX_TEST(TestInicializacao)
+#include "tst_Inicializacao.moc"
