@@ -40,6 +40,7 @@ struct Source
     QString sqlAlias;
     QString tableKey; // lower-case table name when the source is a table (qualification by table name)
     QVector<ColumnInfo> columns;
+    QStringList sqlColumns; // quoted SQLite names of the columns
     bool nullable = false;
 };
 
@@ -609,7 +610,7 @@ public:
             if (found) {
                 CExpr c;
                 const ColumnInfo &ci = found->columns[foundIndex];
-                c.sql = found->sqlAlias + QLatin1Char('.') + q(ci.name);
+                c.sql = found->sqlAlias + QLatin1Char('.') + found->sqlColumns[foundIndex];
                 c.type = ci.type;
                 c.nullable = ci.nullable || found->nullable;
                 c.isColumn = true;
@@ -854,7 +855,15 @@ public:
             return c;
         }
         // Decimals.
-        const TypeInfo da = asDecimal(xa), db = asDecimal(xb);
+        // Integer constants count as decimals of their own number of digits.
+        auto decView = [](const CExpr &x) {
+            if (x.isConst && x.type.isInteger() && !x.value.isNull()) {
+                const qint64 v = x.value.toLongLong();
+                return TypeInfo::decimal(int(QString::number(v < 0 ? -v : v).size()), 0);
+            }
+            return asDecimal(x.type);
+        };
+        const TypeInfo da = decView(a), db = decView(b);
         const int p1 = da.precision, s1 = da.scale, p2 = db.precision, s2 = db.scale;
         if (op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("%")) {
             const int s = std::max(s1, s2);
@@ -1699,6 +1708,8 @@ public:
         s.sqlAlias = q(alias.isEmpty() ? t.name : alias);
         s.tableKey = t.name.toLower();
         s.columns = t.columns;
+        for (const ColumnInfo &c : t.columns)
+            s.sqlColumns << q(c.name);
         return s;
     }
 
@@ -1745,6 +1756,7 @@ public:
                 ci.type = sub.types[i];
                 ci.nullable = sub.nullable.value(i, true);
                 s.columns.append(ci);
+                s.sqlColumns << q(QStringLiteral("__c%1").arg(i + 1));
             }
             scope.sources.append(s);
             return QStringLiteral("(%1) AS %2").arg(sub.sql, s.sqlAlias);
@@ -1834,7 +1846,8 @@ public:
                     any = true;
                     for (const ColumnInfo &ci : src.columns) {
                         CExpr x;
-                        x.sql = src.sqlAlias + QLatin1Char('.') + q(ci.name);
+                        x.sql =
+                            src.sqlAlias + QLatin1Char('.') + src.sqlColumns[int(&ci - src.columns.data())];
                         x.type = ci.type;
                         x.nullable = ci.nullable || src.nullable;
                         x.isColumn = true;
@@ -2904,6 +2917,8 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
             src.key = name.toLower();
             src.sqlAlias = q(name);
             src.columns = t.columns;
+            for (const ColumnInfo &col : t.columns)
+                src.sqlColumns << q(col.name);
             scope.sources.append(src);
             // Inside a table definition columns are referenced unqualified.
             src.sqlAlias.clear();
@@ -3006,6 +3021,8 @@ QStringList Compiler::createIndex(const Statement &s, TableInfo *table)
         src.key = table->name.toLower();
         src.sqlAlias = q(table->name);
         src.columns = table->columns;
+        for (const ColumnInfo &col : table->columns)
+            src.sqlColumns << q(col.name);
         scope.sources.append(src);
         where = impl.boolExpr(s.indexWhere, &scope).sql;
         where.replace(q(table->name) + QLatin1Char('.'), QString());
@@ -3142,6 +3159,8 @@ QStringList Compiler::alterTable(const Statement &s, TableInfo *table)
                 src.key = table->name.toLower();
                 src.sqlAlias = QStringLiteral("NEW");
                 src.columns = table->columns;
+                for (const ColumnInfo &col : table->columns)
+                    src.sqlColumns << q(col.name);
                 scope.sources.append(src);
                 const QString cond = ck.boolExpr(k.check, &scope).sql;
                 const QString msg = QStringLiteral(

@@ -166,7 +166,7 @@ QVector<Token> tokenize(const QString &s, bool quotedIdentifier)
             t.text = QStringLiteral("?");
             ++i;
         } else {
-            static const char *two[] = {"<>", "!=", "<=", ">=", "!<", "!>", "+=", "-=", "*=", "/=", "||"};
+            static const char *two[] = {"<>", "!=", "<=", ">=", "!<", "!>", "+=", "-=", "*=", "/="};
             t.kind = Tok::Op;
             for (const char *op : two) {
                 if (i + 1 < n && s[i] == QLatin1Char(op[0]) && s[i + 1] == QLatin1Char(op[1])) {
@@ -182,6 +182,14 @@ QVector<Token> tokenize(const QString &s, bool quotedIdentifier)
             i += t.text.size();
         }
         out.append(t);
+        // SET QUOTED_IDENTIFIER takes effect for the rest of the batch as soon as it is parsed.
+        const int k = int(out.size());
+        if (k >= 3 && out[k - 3].isWord("SET") && out[k - 2].isWord("QUOTED_IDENTIFIER")) {
+            if (out[k - 1].isWord("ON"))
+                quotedIdentifier = true;
+            else if (out[k - 1].isWord("OFF"))
+                quotedIdentifier = false;
+        }
     }
     Token end;
     end.kind = Tok::End;

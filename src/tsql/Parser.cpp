@@ -11,22 +11,22 @@ const QSet<QString> &reservedWords()
     static const QSet<QString> words = [] {
         QSet<QString> w;
         for (const char *k :
-             {"ADD",      "ALL",       "ALTER",        "AND",      "ANY",       "AS",          "ASC",
-              "BEGIN",    "BETWEEN",   "BREAK",        "BY",       "CASCADE",   "CASE",        "CHECK",
-              "CLOSE",    "CLUSTERED", "COLLATE",      "COLUMN",   "COMMIT",    "CONSTRAINT",  "CONTINUE",
-              "CONVERT",  "CREATE",    "CROSS",        "CURRENT",  "CURSOR",    "DEALLOCATE",  "DECLARE",
-              "DEFAULT",  "DELETE",    "DENY",         "DESC",     "DISTINCT",  "DROP",        "ELSE",
-              "END",      "ESCAPE",    "EXCEPT",       "EXEC",     "EXECUTE",   "EXISTS",      "FETCH",
-              "FOR",      "FOREIGN",   "FROM",         "FULL",     "FUNCTION",  "GOTO",        "GRANT",
-              "GROUP",    "HAVING",    "IDENTITY",     "IF",       "IN",        "INDEX",       "INNER",
-              "INSERT",   "INTERSECT", "INTO",         "IS",       "JOIN",      "KEY",         "LEFT",
-              "LIKE",     "NOCHECK",   "NONCLUSTERED", "NOT",      "NULL",      "OF",          "OFF",
-              "ON",       "OPEN",      "OPTION",       "OR",       "ORDER",     "OUTER",       "OVER",
-              "PERCENT",  "PRIMARY",   "PRINT",        "PROC",     "PROCEDURE", "RAISERROR",   "REFERENCES",
-              "RETURN",   "REVOKE",    "RIGHT",        "ROLLBACK", "SAVE",      "SELECT",      "SET",
-              "TABLE",    "THEN",      "TO",           "TOP",      "TRAN",      "TRANSACTION", "TRIGGER",
-              "TRUNCATE", "UNION",     "UNIQUE",       "UPDATE",   "USE",       "VALUES",      "VIEW",
-              "WHEN",     "WHERE",     "WHILE",        "WITH"})
+             {"ADD",        "ALL",       "ALTER",     "AND",          "ANY",      "AS",         "ASC",
+              "BEGIN",      "BETWEEN",   "BREAK",     "BY",           "CASCADE",  "CASE",       "CHECK",
+              "CLOSE",      "CLUSTERED", "COLLATE",   "COLUMN",       "COMMIT",   "CONSTRAINT", "CONTINUE",
+              "CONVERT",    "CREATE",    "CROSS",     "CURRENT",      "CURSOR",   "DEALLOCATE", "DECLARE",
+              "DEFAULT",    "DELETE",    "DENY",      "DESC",         "DISTINCT", "DROP",       "ELSE",
+              "END",        "ESCAPE",    "EXCEPT",    "EXEC",         "EXECUTE",  "EXISTS",     "FETCH",
+              "FOR",        "FOREIGN",   "FROM",      "FULL",         "FUNCTION", "GO",         "GOTO",
+              "GRANT",      "GROUP",     "HAVING",    "IDENTITY",     "IF",       "IN",         "INDEX",
+              "INNER",      "INSERT",    "INTERSECT", "INTO",         "IS",       "JOIN",       "KEY",
+              "LEFT",       "LIKE",      "NOCHECK",   "NONCLUSTERED", "NOT",      "NULL",       "OF",
+              "OFF",        "ON",        "OPEN",      "OPTION",       "OR",       "ORDER",      "OUTER",
+              "OVER",       "PERCENT",   "PRIMARY",   "PRINT",        "PROC",     "PROCEDURE",  "RAISERROR",
+              "REFERENCES", "RETURN",    "REVOKE",    "RIGHT",        "ROLLBACK", "SAVE",       "SELECT",
+              "SET",        "TABLE",     "THEN",      "TO",           "TOP",      "TRAN",       "TRANSACTION",
+              "TRIGGER",    "TRUNCATE",  "UNION",     "UNIQUE",       "UPDATE",   "USE",        "VALUES",
+              "VIEW",       "WHEN",      "WHERE",     "WHILE",        "WITH"})
             w.insert(QLatin1String(k));
         return w;
     }();
