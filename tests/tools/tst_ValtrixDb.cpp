@@ -1,0 +1,219 @@
+#include "TestMain.h"
+
+#include "db/ScriptRunner.h"
+#include "tsql/Engine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString tool()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/valtrix-db");
+}
+
+Run run(const QStringList &args, const QByteArray &input = QByteArray())
+{
+    QProcess p;
+    p.start(tool(), args);
+    p.waitForStarted();
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    Run r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+const QStringList kLogin{QStringLiteral("--login"), QStringLiteral("dono"), QStringLiteral("--senha"),
+                         QStringLiteral("s3nha")};
+
+} // namespace
+
+class TestValtrixDb : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(tool()))
+            QSKIP("valtrix-db is not built next to the tests");
+    }
+
+    void splitsAtGoLines()
+    {
+        const QVector<db::ScriptBatch> b = db::ScriptRunner::splitBatches(QStringLiteral(
+            "SELECT 1\ngo\n\nSELECT 2 -- GO\n/* a comment\nGO\n*/\nSELECT 3\n  GO 2  \nSELECT 4"));
+        QCOMPARE(b.size(), 3);
+        QCOMPARE(b[0].text.trimmed(), QStringLiteral("SELECT 1"));
+        QCOMPARE(b[1].firstLine, 3);
+        QVERIFY(b[1].text.contains(QLatin1String("SELECT 3")));
+        QCOMPARE(b[1].repeat, 2);
+        QCOMPARE(b[2].text, QStringLiteral("SELECT 4"));
+        QCOMPARE(b[2].firstLine, 10);
+    }
+
+    void createsTheDemoAndRunsScripts()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("demo.db"));
+        Run r = run(QStringList{QStringLiteral("create"), file, QStringLiteral("--demo")} + kLogin);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        auto session = tsql::Session::open(file, QStringLiteral("dono"), QStringLiteral("s3nha"));
+        QVERIFY(
+            session->execute(QStringLiteral("SELECT COUNT(*) FROM TbUsuario WHERE Login = 'requisitante'"))
+                .resultSets[0]
+                .rows[0][0]
+                .toInt() == 1);
+        session.reset();
+
+        r = run(QStringList{QStringLiteral("exec"), file, QStringLiteral("-")} + kLogin,
+                "SELECT @@VERSION\n");
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(QLatin1String("SQL Server 2012")));
+
+        r = run(QStringList{QStringLiteral("exec"), file, QStringLiteral("-")} + kLogin,
+                "SELECT 2\nGO\nSELECT 1 LIMIT 1\n");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("Msg 102, Level 15, State 1, Line 3")), qPrintable(r.err));
+        QVERIFY(r.err.contains(QLatin1String("Incorrect syntax near '1'.")));
+
+        r = run(QStringList{QStringLiteral("exec"), file, QStringLiteral("-"), QStringLiteral("--login"),
+                            QStringLiteral("dono"), QStringLiteral("--senha"), QStringLiteral("x")},
+                "SELECT 1\n");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QLatin1String("Login failed for user 'dono'.")));
+
+        // an existing file is never overwritten
+        r = run(QStringList{QStringLiteral("create"), file} + kLogin);
+        QCOMPARE(r.exitCode, 1);
+    }
+
+    void badArgumentsGiveClearMessages_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("nothing") << QStringList() << 2;
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("drop")} << 2;
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("create"), QStringLiteral("x.db"), QStringLiteral("--xyz")} << 2;
+        QTest::newRow("option without value")
+            << QStringList{QStringLiteral("create"), QStringLiteral("x.db"), QStringLiteral("--login")} << 2;
+        QTest::newRow("create without login")
+            << QStringList{QStringLiteral("create"), QStringLiteral("x.db")} << 2;
+        QTest::newRow("missing database")
+            << QStringList{QStringLiteral("exec"), QStringLiteral("/nao/existe.db"), QStringLiteral("-")}
+            << 1;
+        QTest::newRow("missing script")
+            << QStringList{QStringLiteral("exec"), QStringLiteral("x.db"), QStringLiteral("/nao/existe.sql")}
+            << 1;
+    }
+
+    void badArgumentsGiveClearMessages()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY(!r.err.trimmed().isEmpty());
+    }
+
+    void failingScriptNamesScriptAndLine()
+    {
+        QTemporaryDir dbDir;
+        QFile m(dbDir.filePath(QStringLiteral("manifest.txt")));
+        QVERIFY(m.open(QIODevice::WriteOnly));
+        m.write("# test\nok.sql\nruim.sql\n[demo]\nnunca.sql\n");
+        m.close();
+        QFile ok(dbDir.filePath(QStringLiteral("ok.sql")));
+        QVERIFY(ok.open(QIODevice::WriteOnly));
+        ok.write("CREATE TABLE TbA (Id INT NOT NULL PRIMARY KEY)\nGO\nINSERT INTO TbA VALUES (1)\n");
+        ok.close();
+        QFile bad(dbDir.filePath(QStringLiteral("ruim.sql")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("SELECT 1\nGO\n\nSELECT *\nFROM TbNada\n");
+        bad.close();
+        const QString file = m_dir.filePath(QStringLiteral("ruim.db"));
+        const Run r =
+            run(QStringList{QStringLiteral("create"), file, QStringLiteral("--database-dir"), dbDir.path()} +
+                kLogin);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("ruim.sql, linha 4: Invalid object name 'TbNada'.")),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // Two processes take turns on one balance; every cent must be there at the end.
+    void twoProcessesUpdateExactly()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("duplo.db"));
+        {
+            auto s = tsql::Session::create(file, QStringLiteral("dono"), QStringLiteral("s3nha"));
+            s->execute(QStringLiteral(
+                "CREATE TABLE TbConta (IdConta INT NOT NULL PRIMARY KEY, Saldo DECIMAL(12,2) NOT NULL) "
+                "INSERT INTO TbConta VALUES (1, 1000.00)"));
+        }
+        const QString script = m_dir.filePath(QStringLiteral("debitar.sql"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("DECLARE @i INT = 0\nWHILE @i < 1000\nBEGIN\n"
+                "    UPDATE TbConta SET Saldo = Saldo - 0.10 WHERE IdConta = 1\n"
+                "    SET @i = @i + 1\nEND\n");
+        f.close();
+        QProcess a, b;
+        const QStringList args = QStringList{QStringLiteral("exec"), file, script} + kLogin;
+        a.start(tool(), args);
+        b.start(tool(), args);
+        QVERIFY(a.waitForFinished(300000));
+        QVERIFY(b.waitForFinished(300000));
+        QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
+        QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
+        auto s = tsql::Session::open(file, QStringLiteral("dono"), QStringLiteral("s3nha"));
+        QCOMPARE(s->execute(QStringLiteral("SELECT Saldo FROM TbConta")).resultSets[0].rows[0][0].toString(),
+                 QStringLiteral("800.00"));
+    }
+
+    // A process killed in the middle of a transaction leaves the last committed state.
+    void killedTransactionLeavesCommittedState()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("morto.db"));
+        {
+            auto s = tsql::Session::create(file, QStringLiteral("dono"), QStringLiteral("s3nha"));
+            s->execute(QStringLiteral(
+                "CREATE TABLE TbConta (IdConta INT NOT NULL PRIMARY KEY, Saldo DECIMAL(12,2) NOT NULL) "
+                "INSERT INTO TbConta VALUES (1, 50.00)"));
+        }
+        QProcess p;
+        p.start(tool(), QStringList{QStringLiteral("exec"), file, QStringLiteral("-")} + kLogin);
+        QVERIFY(p.waitForStarted());
+        p.write("BEGIN TRAN\nUPDATE TbConta SET Saldo = 0\nINSERT INTO TbConta VALUES (2, 1)\n"
+                "DECLARE @n INT = 0\nWHILE 1 = 1 SET @n = @n + 1\n");
+        p.closeWriteChannel();
+        QTest::qWait(800);
+        p.kill();
+        p.waitForFinished();
+        auto s = tsql::Session::open(file, QStringLiteral("dono"), QStringLiteral("s3nha"));
+        const tsql::ExecResult r = s->execute(QStringLiteral("SELECT COUNT(*), SUM(Saldo) FROM TbConta"));
+        QCOMPARE(r.resultSets[0].rows[0][0].toInt(), 1);
+        QCOMPARE(r.resultSets[0].rows[0][1].toString(), QStringLiteral("50.00"));
+    }
+};
+
+VALTRIX_TEST(TestValtrixDb)
+
+#include "tst_ValtrixDb.moc"
