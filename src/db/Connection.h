@@ -50,6 +50,12 @@ struct ConnectionParams
     QString embeddedFilePath() const;
 };
 
+// The ODBC connection text the odbc driver uses for these parameters: the given text when there is
+// one, else DRIVER (FreeTDS here, "SQL Server" on Windows, or $VALTRIX_ODBC_DRIVER), SERVER with a
+// client alias resolved, PORT, DATABASE, UID, PWD, APP. Values that hold ; { } = or outer blanks
+// are written in braces, so no value can add attributes of its own.
+QString odbcConnectionText(const ConnectionParams &params);
+
 struct ColumnInfo
 {
     QString name;

@@ -3,6 +3,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/Driver.h"
+#include "platform/ClientAliases.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -90,39 +91,6 @@ QString defaultOdbcDriverName()
 #else
     return QStringLiteral("FreeTDS");
 #endif
-}
-
-QString buildConnectionString(const ConnectionParams &p)
-{
-    if (!p.odbcConnectionString.isEmpty())
-        return p.odbcConnectionString;
-    const QString driver = defaultOdbcDriverName();
-    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
-    QString host = p.server.trimmed();
-    QString port;
-    const int comma = host.indexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        port = host.mid(comma + 1).trimmed();
-        host = host.left(comma).trimmed();
-    }
-    QString text = QStringLiteral("DRIVER={%1};").arg(driver);
-    if (freeTds) {
-        text += QStringLiteral("SERVER=%1;").arg(attribute(host));
-        if (!port.isEmpty())
-            text += QStringLiteral("PORT=%1;").arg(attribute(port));
-        text += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
-    } else {
-        text += QStringLiteral("SERVER=%1;")
-                    .arg(attribute(port.isEmpty() ? host : host + QLatin1Char(',') + port));
-        if (!p.language.isEmpty())
-            text += QStringLiteral("Language=%1;").arg(attribute(p.language));
-    }
-    if (!p.database.isEmpty())
-        text += QStringLiteral("DATABASE=%1;").arg(attribute(p.database));
-    text += QStringLiteral("UID=%1;PWD=%2;").arg(attribute(p.login), attribute(p.password));
-    if (!p.applicationName.isEmpty())
-        text += QStringLiteral("APP=%1;").arg(attribute(p.applicationName));
-    return text;
 }
 
 FieldType fieldTypeOf(SQLSMALLINT sqlType, SQLULEN size)
@@ -238,7 +206,7 @@ public:
             fail(SQL_HANDLE_ENV, env, QStringLiteral("SQLAllocHandle"));
         SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(params.loginTimeout)), 0);
-        const QString text = buildConnectionString(params);
+        const QString text = odbcConnectionText(params);
         SQLWCHAR out[1024];
         SQLSMALLINT outLength = 0;
         const SQLRETURN rc =
@@ -298,15 +266,16 @@ public:
                 bound << p;
             }
         }
-        stmt.check(SQLPrepareW(stmt.handle(), const_cast<SQLWCHAR *>(wide(text)), SQL_NTS), "SQLPrepare");
         for (int i = 0; i < bound.size(); ++i) {
             bindings.emplace_back();
             bind(stmt, static_cast<SQLUSMALLINT>(i + 1), *bound[i], bindings.back());
         }
+        // Run directly: a server then takes a text without parameters as a plain batch, so what it
+        // creates for the session (#temporary tables, SET options) outlives the statement.
         DriverResult result;
-        SQLRETURN rc = SQLExecute(stmt.handle());
+        SQLRETURN rc = SQLExecDirectW(stmt.handle(), const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-            fail(SQL_HANDLE_STMT, stmt.handle(), QStringLiteral("SQLExecute"));
+            fail(SQL_HANDLE_STMT, stmt.handle(), QStringLiteral("SQLExecDirect"));
         for (;;) {
             SQLSMALLINT columns = 0;
             stmt.check(SQLNumResultCols(stmt.handle(), &columns), "SQLNumResultCols");
@@ -777,6 +746,40 @@ private:
 };
 
 } // namespace
+
+QString odbcConnectionText(const ConnectionParams &p)
+{
+    if (!p.odbcConnectionString.isEmpty())
+        return p.odbcConnectionString;
+    const QString driver = defaultOdbcDriverName();
+    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
+    // A client alias stands for "address,port".
+    QString host = platform::ClientAliases::resolve(p.server.trimmed()).trimmed();
+    QString port;
+    const int comma = host.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    QString text = QStringLiteral("DRIVER={%1};").arg(driver);
+    if (freeTds) {
+        text += QStringLiteral("SERVER=%1;").arg(attribute(host));
+        if (!port.isEmpty())
+            text += QStringLiteral("PORT=%1;").arg(attribute(port));
+        text += QStringLiteral("TDS_Version=7.4;ClientCharset=UTF-8;");
+    } else {
+        text += QStringLiteral("SERVER=%1;")
+                    .arg(attribute(port.isEmpty() ? host : host + QLatin1Char(',') + port));
+        if (!p.language.isEmpty())
+            text += QStringLiteral("Language=%1;").arg(attribute(p.language));
+    }
+    if (!p.database.isEmpty())
+        text += QStringLiteral("DATABASE=%1;").arg(attribute(p.database));
+    text += QStringLiteral("UID=%1;PWD=%2;").arg(attribute(p.login), attribute(p.password));
+    if (!p.applicationName.isEmpty())
+        text += QStringLiteral("APP=%1;").arg(attribute(p.applicationName));
+    return text;
+}
 
 std::unique_ptr<Driver> createOdbcDriver()
 {

@@ -4,6 +4,8 @@
 #include "db/Command.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "platform/AppContext.h"
+#include "platform/ClientAliases.h"
 
 #include <QSignalSpy>
 
@@ -191,6 +193,28 @@ private slots:
         QCOMPARE(e.message(), message);
         QCOMPARE(e.sqlState(), state);
         QCOMPARE(e.driverMessage(), DatabaseError::stripVendorTags(driverText));
+    }
+
+    void odbcConnectionText()
+    {
+        QTemporaryDir folder;
+        platform::AppContext::setProgramFolder(folder.path());
+        QVERIFY(platform::ClientAliases::write("SERVIDOR", "10.1.2.3", 1500));
+        qputenv("VALTRIX_ODBC_DRIVER", "FreeTDS");
+        ConnectionParams p;
+        p.server = "SERVIDOR";
+        p.database = "Valtrix";
+        p.login = "sa";
+        p.password = "x;DATABASE=master";
+        p.applicationName = "ADO_ValtModulo (1.001.544)";
+        const QString text = db::odbcConnectionText(p);
+        qunsetenv("VALTRIX_ODBC_DRIVER");
+        platform::AppContext::reset();
+        QCOMPARE(text,
+                 QString("DRIVER={FreeTDS};SERVER=10.1.2.3;PORT=1500;TDS_Version=7.4;ClientCharset=UTF-8;"
+                         "DATABASE=Valtrix;UID=sa;PWD={x;DATABASE=master};APP=ADO_ValtModulo (1.001.544);"));
+        p.odbcConnectionString = "DSN=Teste;";
+        QCOMPARE(db::odbcConnectionText(p), QString("DSN=Teste;"));
     }
 
     void connectionStringSelectsTheDriver()
