@@ -1524,19 +1524,15 @@ public:
 
     std::shared_ptr<CachedBatch> batchFor(const QString &text)
     {
+        // Options, schema version and parameter types first, as single characters; then the text.
         QString key;
-        key.reserve(text.size() + 64);
-        key += quotedIdentifier ? QLatin1Char('Q') : QLatin1Char('q');
-        key += concatNullYieldsNull ? QLatin1Char('C') : QLatin1Char('c');
+        key.reserve(text.size() + 8 + paramTypes.size() * 2);
+        key += QChar(ushort((quotedIdentifier ? 1 : 0) | (concatNullYieldsNull ? 2 : 0) | 0x100));
         key += dateFormatValue;
-        key += QString::number(catalog.version);
-        key += QLatin1Char('|');
-        for (const TypeInfo &t : paramTypes) {
-            key += QString::number(int(t.type));
-            if (t.isDecimal())
-                key += QLatin1Char('.') + QString::number(t.scale);
-            key += QLatin1Char(',');
-        }
+        key += QChar(ushort(catalog.version & 0xFFFF));
+        key += QChar(ushort((catalog.version >> 16) & 0xFFFF));
+        for (const TypeInfo &t : paramTypes)
+            key += QChar(ushort(0x100 + int(t.type) * 32 + (t.isDecimal() ? t.scale : 0)));
         key += QLatin1Char('|');
         key += text;
         auto it = cache.find(key);
