@@ -151,6 +151,7 @@ DialogAnswer mostrarEscolha(const DialogRequest &r)
     QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
     QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
     layout->addWidget(botoes);
+    dialogo.resize(qMax(dialogo.sizeHint().width(), 340), dialogo.sizeHint().height());
     if (dialogo.exec() != QDialog::Accepted || lista->currentIndex() < 0)
         return DialogAnswer::fechar();
     return DialogAnswer::escolher(lista->currentIndex());

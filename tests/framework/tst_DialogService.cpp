@@ -4,7 +4,9 @@
 #include "framework/FDialogoPersonalizado.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -152,6 +154,42 @@ private slots:
         QCOMPARE(resultado, int(mrYesToAll));
         for (const char *legenda : {"Sim", "Não", "Não p/todos", "Sim p/todos"})
             QVERIFY2(legendas.contains(QString::fromUtf8(legenda)), legenda);
+    }
+
+    // The real input and list windows, driven by their object names.
+    void entradaEEscolhaReais()
+    {
+        QTimer::singleShot(0, [] {
+            QWidget *janela = QApplication::activeModalWidget();
+            janela->grab().save(QStringLiteral("/tmp/valtrix-entrada.png"));
+            auto *memo = janela->findChild<QPlainTextEdit *>(QStringLiteral("mmoTexto"));
+            memo->setPlainText(memo->toPlainText() + QStringLiteral("\nsegunda linha"));
+            janela->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        });
+        QString texto = QStringLiteral("primeira");
+        QVERIFY(DialogService::entrada(QStringLiteral("Observação"),
+                                       QStringLiteral("Digite a observação do pedido:"), texto, true));
+        QCOMPARE(texto, QStringLiteral("primeira\nsegunda linha"));
+
+        QTimer::singleShot(0, [] {
+            QWidget *janela = QApplication::activeModalWidget();
+            auto *lista = janela->findChild<QComboBox *>(QStringLiteral("cmbLista"));
+            QCOMPARE(lista->currentIndex(), 1);
+            janela->grab().save(QStringLiteral("/tmp/valtrix-lista.png"));
+            lista->setCurrentIndex(2);
+            janela->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        });
+        QCOMPARE(DialogService::escolha(
+                     QStringLiteral("Cantina"), QStringLiteral("Escolha a cantina:"),
+                     {QStringLiteral("Norte"), QStringLiteral("Sul"), QStringLiteral("Loja")}, 1),
+                 2);
+
+        QTimer::singleShot(0, [] {
+            QWidget *janela = QApplication::activeModalWidget();
+            janela->grab().save(QStringLiteral("/tmp/valtrix-mensagem.png"));
+            QTest::keyClick(janela, Qt::Key_Escape);
+        });
+        QVERIFY(!DialogService::confirmar(QStringLiteral("Confirma a exclusão?")));
     }
 
     void dialogoPersonalizadoEscapeEFechar()

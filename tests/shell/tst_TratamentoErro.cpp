@@ -6,11 +6,13 @@
 #include "shell/FMensagemErro.h"
 #include "shell/UTratamentoErro.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace {
 
@@ -231,6 +233,59 @@ private slots:
         QCOMPARE(janela.windowTitle(), QStringLiteral("Mensagem do sistema"));
         QVERIFY(janela.findChild<QPushButton *>(QStringLiteral("btnContinuar"))->isDefault());
         QVERIFY(janela.findChild<QPlainTextEdit *>(QStringLiteral("MemoErro"))->isReadOnly());
+    }
+
+    // The real window: Escape answers the cancel button, the close button gives -1.
+    void mensagemPersonalizadaEscapeEFechar_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<int>("esperado");
+        QTest::newRow("Escape") << true << 2;
+        QTest::newRow("fechar") << false << -1;
+    }
+
+    void mensagemPersonalizadaEscapeEFechar()
+    {
+        QFETCH(bool, escape);
+        QFETCH(int, esperado);
+        QVERIFY(!DialogService::respondedorInstalado());
+        QStringList botoes;
+        QTimer::singleShot(0, [&] {
+            QWidget *janela = QApplication::activeModalWidget();
+            QVERIFY(janela);
+            for (int n = 0; n < 3; ++n)
+                botoes << janela->findChild<QPushButton *>(QStringLiteral("Botao_%1").arg(n))->text();
+            if (escape)
+                QTest::keyClick(janela, Qt::Key_Escape);
+            else
+                janela->close();
+        });
+        QCOMPARE(MensagemPersonalizada(
+                     QStringLiteral("Entrega em lote"), QStringLiteral("O que fazer?"), 3, false, 0, 2,
+                     {QStringLiteral("Vender"), QStringLiteral("Pular"), QStringLiteral("Parar")}),
+                 esperado);
+        QCOMPARE(botoes,
+                 (QStringList{QStringLiteral("Vender"), QStringLiteral("Pular"), QStringLiteral("Parar")}));
+    }
+
+    void mensagemPersonalizadaPeloServico()
+    {
+        DialogRecorder dialogos;
+        dialogos.clicar(QStringLiteral("Pular"));
+        dialogos.cancelar();
+        const QStringList botoes{QStringLiteral("Vender"), QStringLiteral("Pular"), QStringLiteral("Parar")};
+        QCOMPARE(
+            MensagemPersonalizada(QStringLiteral("Lote"), QStringLiteral("Texto"), 1, true, 0, 2, botoes), 1);
+        QCOMPARE(
+            MensagemPersonalizada(QStringLiteral("Lote"), QStringLiteral("Texto"), 1, true, 0, 2, botoes),
+            -1);
+        const DialogRequest &r = dialogos.last();
+        QCOMPARE(r.kind, DialogRequest::Kind::Custom);
+        QCOMPARE(r.tipo, TipoMensagem::Erro);
+        QCOMPARE(r.buttons, botoes);
+        QCOMPARE(r.defaultButton, 0);
+        QCOMPARE(r.cancelButton, 2);
+        QVERIFY(r.focusPanel);
     }
 
     void entradaTextoEEntradaLista()
