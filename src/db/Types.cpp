@@ -2,6 +2,7 @@
 
 #include "Comum/Excecoes.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QLocale>
 #include <QUuid>
@@ -292,7 +293,13 @@ int compareValues(const QVariant &a, const QVariant &b)
         return a.toByteArray().compare(b.toByteArray());
     const QString x = ta == FieldType::Bcd ? a.value<Money>().toString(4) : a.toString();
     const QString y = tb == FieldType::Bcd ? b.value<Money>().toString(4) : b.toString();
-    const int ci = x.compare(y, Qt::CaseInsensitive);
+    // Portuguese order: letter case and accents matter only to break ties.
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int ci = collator.compare(x, y);
     return ci != 0 ? (ci < 0 ? -1 : 1) : (x < y ? -1 : (x > y ? 1 : 0));
 }
 

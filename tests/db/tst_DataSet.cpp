@@ -75,7 +75,7 @@ private slots:
         m_conn->execute("INSERT INTO TbProduto VALUES (1, 'Coxinha', 4.5, 1)");
         m_conn->execute("INSERT INTO TbProduto VALUES (2, 'Suco', 6.25, 2)");
         m_conn->execute("INSERT INTO TbProduto VALUES (3, 'bolo', 1234.5, 1)");
-        m_conn->execute("INSERT INTO TbProduto VALUES (4, 'Agua', NULL, 2)");
+        m_conn->execute("INSERT INTO TbProduto VALUES (4, 'Água', NULL, 2)");
     }
 
     void cleanup() { m_conn.reset(); }
@@ -366,6 +366,9 @@ private slots:
         QTest::newRow("filter and sort") << "IdGrupo = 1"
                                          << "IdProduto DESC"
                                          << "3,1";
+        QTest::newRow("text in Portuguese order") << ""
+                                                  << "Nome"
+                                                  << "4,3,1,2";
         QTest::newRow("quote inside") << "Nome <> 'D''Ávila'"
                                       << ""
                                       << "1,2,3,4";
