@@ -94,7 +94,7 @@ TFrmDialogoPersonalizado::TFrmDialogoPersonalizado(const QString &caption, const
         auto *botao = new QPushButton(botoes.at(n), this);
         botao->setObjectName(QStringLiteral("Botao_%1").arg(n));
         botao->setGeometry(x, y, larguraBotao, alturaBotao);
-        botao->setAutoDefault(n == botaoPadrao);
+        botao->setAutoDefault(true);
         botao->setDefault(n == botaoPadrao);
         connect(botao, &QPushButton::clicked, this, [this, n] { done(100 + n); });
         m_botoes.append(botao);
