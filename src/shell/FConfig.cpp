@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -254,11 +255,21 @@ void TFrmConfig::montarTela()
     grdConexao->horizontalHeader()->setHighlightSections(false);
     grdConexao->setColumnWidth(0, 220);
     grdConexao->setColumnWidth(1, 200);
-    connect(grdConexao, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        TTabelaConfig *t = m_config->cdsConexao;
-        if (index.row() < t->quantidade() && index.row() != t->registroAtual())
-            t->irPara(index.row());
-    });
+    // Moving in the grid (mouse or keys) moves the record; a pending edit is posted first, and when
+    // that fails the grid returns to the record being edited.
+    connect(grdConexao->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &atual) {
+                TTabelaConfig *t = m_config->cdsConexao;
+                if (m_sincronizando || !atual.isValid() || atual.row() >= t->quantidade() ||
+                    atual.row() == t->registroAtual())
+                    return;
+                try {
+                    t->irPara(atual.row());
+                } catch (...) {
+                    QMetaObject::invokeMethod(this, &TFrmConfig::atualizarControles, Qt::QueuedConnection);
+                    throw;
+                }
+            });
     layout->addWidget(grdConexao, 1);
 
     auto *campos = new QGridLayout;
@@ -352,6 +363,7 @@ void TFrmConfig::atualizarControles()
     const QVariant local = t->valor(cStBDLocal);
     cmbStBDLocal->setCurrentIndex(local.isNull() ? -1 : (local.toBool() ? 0 : 1));
 
+    const QScopedValueRollback guarda(m_sincronizando, true);
     const int atual = t->registroAtual();
     if (atual >= 0 && atual < grdConexao->model()->rowCount()) {
         const QModelIndex i = grdConexao->model()->index(atual, 0);

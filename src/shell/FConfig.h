@@ -74,6 +74,7 @@ private:
 
     TDmConfig *m_config;
     QString m_ultimaProcura;
+    bool m_sincronizando = false;
 
     QToolBar *tlbConfig = nullptr;
     QAction *actSelecionar = nullptr;

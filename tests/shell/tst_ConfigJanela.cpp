@@ -266,6 +266,28 @@ private slots:
         QCOMPARE(tabela()->registroAtual(), 0);
     }
 
+    void gradeMoveORegistro()
+    {
+        for (const char *b : {"Alfa", "Beta", "Gama"})
+            digitarConexao(QLatin1String(b), QLatin1String(b), QStringLiteral("u"), QStringLiteral("p"));
+        auto *grade = w<QTableView>("grdConexao");
+        tabela()->irPara(0);
+        QTest::keyClick(grade, Qt::Key_Down);
+        QCOMPARE(tabela()->registroAtual(), 1);
+        QCOMPARE(w<QLineEdit>("edtBancoDados")->text(), QStringLiteral("Beta"));
+
+        // Leaving a record that cannot be posted keeps it current, still being edited.
+        w<QLineEdit>("edtBancoDados")->selectAll();
+        QTest::keyClick(w<QLineEdit>("edtBancoDados"), Qt::Key_Backspace);
+        QVERIFY(tabela()->emEdicao());
+        QCOMPARE(mensagem([&] { grade->setCurrentIndex(grade->model()->index(2, 0)); }),
+                 QStringLiteral("É necessário informar todos os campos."));
+        QCoreApplication::processEvents();
+        QVERIFY(tabela()->emEdicao());
+        QCOMPARE(tabela()->registroAtual(), 1);
+        QCOMPARE(grade->currentIndex().row(), 1);
+    }
+
     void selecionarFechaComOk()
     {
         digitarConexao(QStringLiteral("A"), QStringLiteral("Um"), QStringLiteral("u"), QStringLiteral("p"));
