@@ -1916,6 +1916,7 @@ public:
         }
         if (s.having)
             rest += QStringLiteral(" HAVING ") + boolExpr(s.having, &scope).sql;
+        checkGrouping(s, scope);
         c.rest = rest;
         if (s.distinct)
             c.distinct = QStringLiteral("DISTINCT ");
@@ -1926,6 +1927,113 @@ public:
             c.top = QStringLiteral(" LIMIT ") + convert(t, TypeInfo::of(Type::BigInt), false, -1, s.line).sql;
         }
         return c;
+    }
+
+    static bool isAggregateName(const QString &n)
+    {
+        return n == QLatin1String("COUNT") || n == QLatin1String("COUNT_BIG") || n == QLatin1String("SUM") ||
+               n == QLatin1String("AVG") || n == QLatin1String("MIN") || n == QLatin1String("MAX");
+    }
+
+    static bool containsAggregate(const ExprP &e)
+    {
+        if (!e)
+            return false;
+        if (e->kind == EK::Over || e->kind == EK::Subquery || e->kind == EK::Exists)
+            return false;
+        if (e->kind == EK::Func && e->parts.size() == 1 && isAggregateName(e->text))
+            return true;
+        for (const ExprP &a : e->args)
+            if (containsAggregate(a))
+                return true;
+        return false;
+    }
+
+    // Outside aggregates, a grouped query may only use what it groups by.
+    void checkGrouping(const Select &s, Scope &scope)
+    {
+        bool grouped = !s.groupBy.empty() || s.having;
+        for (const SelectItem &it : s.items)
+            grouped = grouped || containsAggregate(it.expr);
+        if (!grouped)
+            return;
+        QSet<QString> groupSql;
+        for (const ExprP &x : s.groupBy)
+            groupSql.insert(valueExpr(x, &scope).sql);
+        Scope local;
+        local.sources = scope.sources;
+        std::function<void(const ExprP &)> check = [&](const ExprP &e) {
+            if (!e)
+                return;
+            switch (e->kind) {
+            case EK::Over:
+            case EK::Subquery:
+            case EK::Exists:
+            case EK::Null:
+            case EK::Integer:
+            case EK::Number:
+            case EK::Float:
+            case EK::String:
+            case EK::Variable:
+            case EK::SysVar:
+            case EK::Param:
+                return;
+            case EK::Star:
+                throw err(
+                    8120,
+                    QStringLiteral("Column '%1' is invalid in the select list because it is not contained in "
+                                   "either an aggregate function or the GROUP BY clause.")
+                        .arg(scope.sources.isEmpty() || scope.sources[0].columns.isEmpty()
+                                 ? QStringLiteral("*")
+                                 : scope.sources[0].key + QLatin1Char('.') +
+                                       scope.sources[0].columns[0].name),
+                    e->line);
+            case EK::Func:
+                if (e->parts.size() == 1 && isAggregateName(e->text))
+                    return;
+                break;
+            case EK::Column: {
+                if (e->star)
+                    return;
+                CExpr c;
+                try {
+                    c = column(*e, &local);
+                } catch (const Error &) {
+                    return; // an outer reference or a pseudo-column
+                }
+                if (!groupSql.contains(c.sql)) {
+                    QString owner = e->parts.size() > 1 ? e->parts[e->parts.size() - 2] : QString();
+                    if (owner.isEmpty())
+                        for (const Source &src : scope.sources)
+                            for (const ColumnInfo &ci : src.columns)
+                                if (ci.name.compare(e->text, Qt::CaseInsensitive) == 0 && owner.isEmpty())
+                                    owner = src.sqlAlias.mid(src.sqlAlias.lastIndexOf(QLatin1Char('.')) + 1)
+                                                .remove(QLatin1Char('"'));
+                    throw err(
+                        8120,
+                        QStringLiteral("Column '%1.%2' is invalid in the select list because it is not "
+                                       "contained in either an aggregate function or the GROUP BY clause.")
+                            .arg(owner, e->text),
+                        e->line);
+                }
+                return;
+            }
+            default:
+                break;
+            }
+            if (e->kind != EK::Case && e->kind != EK::Cast) {
+                // the whole expression may be grouped on
+                try {
+                    if (groupSql.contains(valueExpr(e, &scope).sql))
+                        return;
+                } catch (const Error &) {
+                }
+            }
+            for (const ExprP &a : e->args)
+                check(a);
+        };
+        for (const SelectItem &it : s.items)
+            check(it.expr);
     }
 
     QString emitCore(Core &c, const QVector<TypeInfo> &types, bool named)

@@ -140,6 +140,11 @@ private slots:
         row("SELECT SUM(Saldo) FROM TbCaixa GROUP BY IdCantina HAVING SUM(Saldo) > 1", "10.50");
         row("SELECT MAX(x) FROM (SELECT IdCaixa AS x FROM TbCaixa UNION SELECT 7) d", "7");
         row("SELECT ISNULL(MAX(IdCaixa), 0) + 1 FROM TbCaixa", "3");
+        row("SELECT YEAR(Abertura), COUNT(*) FROM TbCaixa GROUP BY YEAR(Abertura)", "NULL");
+        row("SELECT t.NomeCantina + ':', COUNT(*) FROM TbCantina t JOIN TbCaixa c ON c.IdCantina = "
+            "t.IdCantina "
+            "WHERE t.IdCantina = 1 GROUP BY t.NomeCantina",
+            "Central:");
         row("DECLARE @v VARCHAR(3) SET @v = 'abcdef' SELECT @v", "abc");
         row("DECLARE @n INT = 1 WHILE @n < 100 SET @n = @n * 2 SELECT @n", "128");
         row("DECLARE @s DECIMAL(12,2) SELECT @s = SUM(Saldo) FROM TbCaixa SELECT @s", "10.50");
@@ -252,6 +257,12 @@ private slots:
             "Cannot insert explicit value for identity column in table 'TbCaixaMovimentacao' when "
             "IDENTITY_INSERT is set to OFF.");
         row("RAISERROR('Saldo insuficiente: %s', 16, 1, 'Caixa 1')", 50000, "Saldo insuficiente: Caixa 1");
+        row("SELECT IdCantina, NomeCaixa, COUNT(*) FROM TbCaixa GROUP BY IdCantina", 8120,
+            "Column 'TbCaixa.NomeCaixa' is invalid in the select list because it is not contained in either "
+            "an aggregate function or the GROUP BY clause.");
+        row("SELECT c.NomeCaixa, SUM(Saldo) FROM TbCaixa c", 8120,
+            "Column 'c.NomeCaixa' is invalid in the select list because it is not contained in either an "
+            "aggregate function or the GROUP BY clause.");
         row("COMMIT", 3902, "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
         row("SELECT * FROM __tsql_logins", 208, "Invalid object name '__tsql_logins'.");
     }
