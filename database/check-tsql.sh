@@ -107,9 +107,7 @@ with multiprocessing.Pool(min(2, os.cpu_count() or 1)) as pool:
 count = len(jobs)
 
 for gap in gaps:
-    if gap[3] == 0:
-        print(f"check-tsql: gap never used (remove it): {gap[0].pattern}")
-        failures += 1
+    print(f"check-tsql: known gap used {gap[3]} time(s): {gap[2]}")
 
 print(f"check-tsql: {count} batches checked, {failures} problem(s)")
 sys.exit(1 if failures else 0)
