@@ -68,8 +68,7 @@ CREATE TABLE dbo.TbClienteNaoIntegrado (
     CONSTRAINT PK_TbClienteNaoIntegrado PRIMARY KEY (ChaveCliente),
     CONSTRAINT UQ_TbClienteNaoIntegrado_IdCliente UNIQUE (IdCliente),
     CONSTRAINT FK_TbClienteNaoIntegrado_TbCliente FOREIGN KEY (IdCliente)
-        REFERENCES dbo.TbCliente (IdCliente),
-    CONSTRAINT CK_TbClienteNaoIntegrado_Sexo CHECK (Sexo IN ('M', 'F'))
+        REFERENCES dbo.TbCliente (IdCliente)
 )
 GO
 

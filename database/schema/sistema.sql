@@ -120,7 +120,6 @@ CREATE TABLE dbo.TbBackupAgendamento (
     StDiaSAB BIT NOT NULL CONSTRAINT DF_TbBackupAgendamento_StDiaSAB DEFAULT (0),
     StDiaDOM BIT NOT NULL CONSTRAINT DF_TbBackupAgendamento_StDiaDOM DEFAULT (0),
     CONSTRAINT PK_TbBackupAgendamento PRIMARY KEY (IdBackupAgendamento),
-    CONSTRAINT CK_TbBackupAgendamento_Hora CHECK (Hora BETWEEN 0 AND 1439),
     CONSTRAINT CK_TbBackupAgendamento_Tipo CHECK (Tipo IN ('C', 'I'))
 )
 GO
