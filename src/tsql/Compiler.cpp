@@ -1404,6 +1404,17 @@ public:
             return make(QStringLiteral("(CASE WHEN %1 THEN NULL ELSE %2 END)").arg(cmp.sql, a.sql), a.type,
                         a.isAggregate);
         }
+        if (n == QLatin1String("IIF")) {
+            argCount(e, 3, 3);
+            const CExpr cond = boolExpr(e.args[0], scope);
+            CExpr a = valueExpr(e.args[1], scope);
+            CExpr b = valueExpr(e.args[2], scope);
+            const TypeInfo t = commonType(a.type, b.type);
+            return make(
+                QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
+                    .arg(cond.sql, convert(a, t, false, -1, line).sql, convert(b, t, false, -1, line).sql),
+                t, a.isAggregate || b.isAggregate);
+        }
         if (n == QLatin1String("GETDATE") || n == QLatin1String("SYSDATETIME") ||
             n == QLatin1String("CURRENT_TIMESTAMP")) {
             argCount(e, 0, 0);

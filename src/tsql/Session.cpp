@@ -150,8 +150,8 @@ public:
     QDateTime now() const override { return clock ? clock() : QDateTime::currentDateTime(); }
     QDateTime utcNow() const override
     {
-        QDateTime n = now();
-        return n.toUTC().toLocalTime().isValid() ? QDateTime(n.toUTC().date(), n.toUTC().time()) : n;
+        const QDateTime u = now().toUTC();
+        return QDateTime(u.date(), u.time());
     }
     QVariant objectId(const QString &nameIn, const QString &kind) const override
     {
@@ -1317,8 +1317,8 @@ public:
                     identityInsert.insert(t->name.toLower());
                 else
                     identityInsert.remove(t->name.toLower());
-                if (current)
-                    current->valid = false;
+                // compiled INSERTs depend on it
+                schemaChanged();
             } else if (opt == QLatin1String("TRANSACTION") || opt == QLatin1String("XACT_ABORT") ||
                        opt == QLatin1String("ANSI_NULLS") || opt == QLatin1String("ANSI_PADDING") ||
                        opt == QLatin1String("ANSI_WARNINGS") || opt == QLatin1String("ARITHABORT") ||

@@ -114,6 +114,13 @@ private slots:
         row("SELECT SUBSTRING('abcdef', 0, 3)", "ab");
         row("SELECT RIGHT('abcdef', 2) + LEFT('xyz', 1)", "efx");
         row("SELECT ISNULL(NULL, 'n')", "n");
+        row("SELECT IIF(2 > 1, 'sim', 'não')", "sim");
+        row("SET IDENTITY_INSERT TbCaixaMovimentacao ON INSERT INTO TbCaixaMovimentacao "
+            "(IdCaixaMovimentacao, IdCaixa, Valor) "
+            "VALUES (10, 1, 1) SET IDENTITY_INSERT TbCaixaMovimentacao OFF INSERT INTO TbCaixaMovimentacao "
+            "(IdCaixa, Valor) "
+            "VALUES (1, 2) SELECT SCOPE_IDENTITY()",
+            "11");
         row("SELECT COALESCE(NULL, NULL, 3)", "3");
         row("SELECT CASE WHEN 1 = 2 THEN 'a' WHEN 2 = 2 THEN 'b' END", "b");
         row("SELECT CASE 2 WHEN 1 THEN 'um' WHEN 2 THEN 'dois' ELSE 'outro' END", "dois");
