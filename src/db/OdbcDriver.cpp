@@ -266,16 +266,23 @@ public:
                 bound << p;
             }
         }
-        for (int i = 0; i < bound.size(); ++i) {
-            bindings.emplace_back();
-            bind(stmt, static_cast<SQLUSMALLINT>(i + 1), *bound[i], bindings.back());
+        // A text with parameters is prepared and executed; one without runs directly, so that a server
+        // takes it as a plain batch and what it creates for the session (#temporary tables, SET
+        // options) outlives the statement.
+        SQLRETURN rc = SQL_SUCCESS;
+        if (bound.isEmpty()) {
+            rc = SQLExecDirectW(stmt.handle(), const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
+        } else {
+            stmt.check(SQLPrepareW(stmt.handle(), const_cast<SQLWCHAR *>(wide(text)), SQL_NTS), "SQLPrepare");
+            for (int i = 0; i < bound.size(); ++i) {
+                bindings.emplace_back();
+                bind(stmt, static_cast<SQLUSMALLINT>(i + 1), *bound[i], bindings.back());
+            }
+            rc = SQLExecute(stmt.handle());
         }
-        // Run directly: a server then takes a text without parameters as a plain batch, so what it
-        // creates for the session (#temporary tables, SET options) outlives the statement.
         DriverResult result;
-        SQLRETURN rc = SQLExecDirectW(stmt.handle(), const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-            fail(SQL_HANDLE_STMT, stmt.handle(), QStringLiteral("SQLExecDirect"));
+            fail(SQL_HANDLE_STMT, stmt.handle(), QStringLiteral("SQLExecute"));
         for (;;) {
             SQLSMALLINT columns = 0;
             stmt.check(SQLNumResultCols(stmt.handle(), &columns), "SQLNumResultCols");

@@ -52,6 +52,13 @@ int Parameters::indexOf(const QString &name) const
         if (m_items[i].name().compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     }
+    // A procedure's "@Nome" may be asked for as "Nome" and the other way round.
+    auto bare = [](const QString &n) { return n.startsWith(QLatin1Char('@')) ? n.mid(1) : n; };
+    const QString wanted = bare(name);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (bare(m_items[i].name()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
     return -1;
 }
 

@@ -70,7 +70,8 @@ public:
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
 
-    // nullptr when there is none of that name (letter case ignored).
+    // nullptr when there is none of that name (letter case ignored; "@Nome" and "Nome" are taken as
+    // the same name when only one of them is there).
     Parameter *find(const QString &name);
     const Parameter *find(const QString &name) const;
     int indexOf(const QString &name) const;

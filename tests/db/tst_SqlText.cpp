@@ -72,6 +72,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, params.byName("A"));
     }
 
+    void procedureNamesWithOrWithoutAt()
+    {
+        Parameters params;
+        params.add(Parameter("@RETURN_VALUE", FieldType::Integer, ParameterDirection::ReturnValue));
+        params.add(Parameter("@IdCliente", FieldType::Integer));
+        params.setValue("IdCliente", 3);
+        QCOMPARE(params.value("@idcliente"), QVariant(3));
+        QCOMPARE(params.indexOf("@IdCliente"), 1);
+        QCOMPARE(params.indexOf("Cliente"), -1);
+    }
+
     void decimalsAreCutWhenSent()
     {
         Parameter p("Valor", FieldType::Bcd);
