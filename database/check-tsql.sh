@@ -89,7 +89,7 @@ for script in manifest_scripts(os.path.join(root, "manifest.txt")):
         print(f"{script}: listed in the manifest but missing")
         failures += 1
         continue
-    with open(path, encoding="utf-8") as f:
+    with open(path, encoding="utf-8-sig") as f:
         text = f.read().replace("\r\n", "\n")
     for start, batch in batches(text):
         for gap in gaps:
