@@ -299,6 +299,11 @@ INSERT INTO dbo.TbCartaoRotativo (NumeroCartaoRotativo, IdClienteVinculado)
 SELECT 9003, c.IdCliente FROM dbo.TbCliente AS c WHERE c.ChaveCliente = 'R2'
 GO
 
+-- The account of card 0 comes from the card's trigger; make sure of it all the same.
+IF NOT EXISTS (SELECT 1 FROM dbo.TbConta WHERE NumeroCartaoRotativo = 0)
+    INSERT INTO dbo.TbConta (IdCliente, NumeroCartaoRotativo, SaldoAtual) VALUES (NULL, 0, 0)
+GO
+
 INSERT INTO dbo.TbConta (IdCliente, NumeroCartaoRotativo, SaldoAtual) VALUES (NULL, 9001, 20.00)
 GO
 
