@@ -2283,6 +2283,23 @@ public:
             }
             rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
+        // Defaults added by ALTER TABLE are not known to SQLite: supply them for omitted columns.
+        QStringList extraCols, extraVals;
+        for (int i = 0; i < t.columns.size(); ++i) {
+            if (t.columns[i].defaultAdded && !cols.contains(i)) {
+                extraCols << q(t.columns[i].name);
+                extraVals << t.columns[i].defaultSql;
+            }
+        }
+        if (!extraCols.isEmpty()) {
+            for (QString &r : rows)
+                r.insert(r.size() - 1, QStringLiteral(", ") + extraVals.join(QStringLiteral(", ")));
+            colSql << extraCols;
+            out.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                          .arg(t.sqlName(), colSql.join(QStringLiteral(", "))) +
+                      rows.join(QStringLiteral(", "));
+            return out;
+        }
         out.sql = head + QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
         return out;
     }
@@ -2536,6 +2553,8 @@ QJsonObject TableInfo::toJson() const
             j[QStringLiteral("defaultName")] = c.defaultName;
         if (!c.defaultSql.isEmpty())
             j[QStringLiteral("default")] = c.defaultSql;
+        if (c.defaultAdded)
+            j[QStringLiteral("defaultAdded")] = true;
         cols.append(j);
     }
     o[QStringLiteral("columns")] = cols;
@@ -2595,6 +2614,7 @@ TableInfo TableInfo::fromJson(const QJsonObject &o)
         c.increment = j[QStringLiteral("incr")].toInteger(1);
         c.defaultName = j[QStringLiteral("defaultName")].toString();
         c.defaultSql = j[QStringLiteral("default")].toString();
+        c.defaultAdded = j[QStringLiteral("defaultAdded")].toBool();
         t.columns.append(c);
     }
     for (const QJsonValue &v : o[QStringLiteral("keys")].toArray()) {
@@ -3305,8 +3325,9 @@ QStringList Compiler::alterTable(const Statement &s, TableInfo *table)
                 CExpr v = di.valueExpr(k.defaultExpr, nullptr);
                 table->columns[ci].defaultSql = di.convert(v, table->columns[ci].type, false, -1, s.line).sql;
                 table->columns[ci].defaultName = k.name;
-                // SQLite cannot change a column default in place: applied by the INSERT compiler.
-                sql << QStringLiteral("UPDATE sqlite_schema SET sql = sql WHERE 0");
+                // SQLite cannot change a column default in place: the INSERT compiler writes it out.
+                table->columns[ci].defaultAdded = true;
+                sql << QStringLiteral("SELECT 1");
             }
         }
         return sql;

@@ -19,7 +19,8 @@ struct ColumnInfo
     qint64 seed = 1;
     qint64 increment = 1;
     QString defaultName;
-    QString defaultSql; // SQLite expression of the default, stored form
+    QString defaultSql;        // SQLite expression of the default, stored form
+    bool defaultAdded = false; // set by ALTER TABLE ... ADD DEFAULT: SQLite does not know it
 };
 
 struct KeyInfo

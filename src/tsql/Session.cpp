@@ -561,11 +561,16 @@ public:
         }
     }
 
+    // Called between statements: loops of short statements never reach the progress handler.
     void checkTimeout()
     {
         if (interrupted.load()) {
             interrupted = false;
             throw Error(0, 11, 0, QStringLiteral("Operation cancelled by user."));
+        }
+        if (commandTimeoutS > 0 && batchTimer.elapsed() > commandTimeoutS * 1000LL) {
+            timedOut = true;
+            throw timeoutError();
         }
     }
 

@@ -115,6 +115,19 @@ private slots:
         row("SELECT RIGHT('abcdef', 2) + LEFT('xyz', 1)", "efx");
         row("SELECT ISNULL(NULL, 'n')", "n");
         row("SELECT IIF(2 > 1, 'sim', 'não')", "sim");
+        row("ALTER TABLE TbCantina ADD StAtiva BIT NOT NULL CONSTRAINT DF_TbCantina_StAtiva DEFAULT (1) "
+            "SELECT COUNT(*) FROM TbCantina WHERE StAtiva = 1",
+            "2");
+        row("ALTER TABLE TbCantina ADD Sigla CHAR(2) NULL ALTER TABLE TbCantina ADD CONSTRAINT "
+            "DF_TbCantina_Sigla DEFAULT ('XX') "
+            "FOR Sigla INSERT INTO TbCantina (IdCantina, NomeCantina) VALUES (5, 'Nova') "
+            "SELECT Sigla FROM TbCantina WHERE IdCantina = 5",
+            "XX");
+        row("SELECT IdCaixa, NomeCaixa INTO #Copia FROM TbCaixa SELECT COUNT(*) FROM #Copia", "2");
+        row("DECLARE @m VARCHAR(100) BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH SET @m = ERROR_MESSAGE() END "
+            "CATCH SELECT @m",
+            "Divide by zero error encountered.");
+        row("DECLARE @n INT = 0 WHILE 1 = 1 BEGIN SET @n = @n + 1 IF @n >= 5 BREAK END SELECT @n", "5");
         row("SET IDENTITY_INSERT TbCaixaMovimentacao ON INSERT INTO TbCaixaMovimentacao "
             "(IdCaixaMovimentacao, IdCaixa, Valor) "
             "VALUES (10, 1, 1) SET IDENTITY_INSERT TbCaixaMovimentacao OFF INSERT INTO TbCaixaMovimentacao "
@@ -391,6 +404,26 @@ private slots:
             show(other->execute(QStringLiteral("SELECT COUNT(*) FROM TbCaixa")).resultSets[0].rows[0][0]),
             QStringLiteral("2"));
         QCOMPARE(m_session->transactionCount(), 0);
+    }
+
+    void messagesAndTimeouts()
+    {
+        const tsql::ExecResult r =
+            m_session->execute(QStringLiteral("PRINT 'olá' RAISERROR('aviso %d', 10, 1, 42) SELECT 1"));
+        QCOMPARE(r.messages.size(), 2);
+        QCOMPARE(r.messages[0].text, QStringLiteral("olá"));
+        QCOMPARE(r.messages[1].text, QStringLiteral("aviso 42"));
+        QCOMPARE(r.resultSets.size(), 1);
+
+        m_session->setCommandTimeout(1);
+        try {
+            m_session->execute(QStringLiteral("DECLARE @n INT = 0 WHILE 1 = 1 SET @n = @n + 1"));
+            QFAIL("no time-out");
+        } catch (const tsql::Error &e) {
+            QVERIFY(e.message().startsWith(QLatin1String("Timeout expired")));
+        }
+        m_session->setCommandTimeout(0);
+        QCOMPARE(show(scalar(QStringLiteral("SELECT 2"))), QStringLiteral("2"));
     }
 
     void rollbackUndoesSchemaChanges()
