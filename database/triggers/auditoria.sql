@@ -23,7 +23,9 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCliente', @IdUsuario, @Operacao, CAST(i.IdCliente AS VARCHAR(50)), @Descricao,
+    SELECT 'TbCliente', @IdUsuario, @Operacao, CAST(i.IdCliente AS VARCHAR(50)),
+        @Descricao
+        + ' ' + 'Ativo: ' + CAST(i.StAtivo AS VARCHAR(1)) + ISNULL(', cartão: ' + CAST(i.NumeroCartaoPermanente AS VARCHAR(20)), ''),
         CAST(
             'Cliente ' + CAST(i.IdCliente AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT cni.NomeCliente FROM dbo.TbClienteNaoIntegrado AS cni WHERE cni.IdCliente = i.IdCliente), '')
@@ -32,7 +34,9 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCliente', @IdUsuario, 'D', CAST(d.IdCliente AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbCliente', @IdUsuario, 'D', CAST(d.IdCliente AS VARCHAR(50)),
+        'Registro excluído.'
+        + ' ' + 'Ativo: ' + CAST(d.StAtivo AS VARCHAR(1)) + ISNULL(', cartão: ' + CAST(d.NumeroCartaoPermanente AS VARCHAR(20)), ''),
         CAST(
             'Cliente ' + CAST(d.IdCliente AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT cni.NomeCliente FROM dbo.TbClienteNaoIntegrado AS cni WHERE cni.IdCliente = d.IdCliente), '')
@@ -62,7 +66,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbClienteNaoIntegrado', @IdUsuario, @Operacao, CAST(i.IdCliente AS VARCHAR(50)), @Descricao,
+    SELECT 'TbClienteNaoIntegrado', @IdUsuario, @Operacao, CAST(i.IdCliente AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Cliente ' + CAST(i.IdCliente AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeCliente, '')
@@ -71,7 +76,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbClienteNaoIntegrado', @IdUsuario, 'D', CAST(d.IdCliente AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbClienteNaoIntegrado', @IdUsuario, 'D', CAST(d.IdCliente AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Cliente ' + CAST(d.IdCliente AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeCliente, '')
@@ -101,7 +107,9 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProduto', @IdUsuario, @Operacao, CAST(i.IdProduto AS VARCHAR(50)), @Descricao,
+    SELECT 'TbProduto', @IdUsuario, @Operacao, CAST(i.IdProduto AS VARCHAR(50)),
+        @Descricao
+        + ' ' + 'Preço de venda: ' + ISNULL(CAST(i.ValorPrecoVenda AS VARCHAR(20)), '') + ', ativo: ' + CAST(i.StAtivo AS VARCHAR(1)),
         CAST(
             'Produto ' + CAST(i.IdProduto AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeProduto, '')
@@ -110,7 +118,9 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProduto', @IdUsuario, 'D', CAST(d.IdProduto AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbProduto', @IdUsuario, 'D', CAST(d.IdProduto AS VARCHAR(50)),
+        'Registro excluído.'
+        + ' ' + 'Preço de venda: ' + ISNULL(CAST(d.ValorPrecoVenda AS VARCHAR(20)), '') + ', ativo: ' + CAST(d.StAtivo AS VARCHAR(1)),
         CAST(
             'Produto ' + CAST(d.IdProduto AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeProduto, '')
@@ -140,7 +150,9 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, ValorChave2, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoEstoque', @IdUsuario, @Operacao, CAST(i.IdCantina AS VARCHAR(50)), CAST(i.IdProduto AS VARCHAR(50)), @Descricao,
+    SELECT 'TbProdutoEstoque', @IdUsuario, @Operacao, CAST(i.IdCantina AS VARCHAR(50)), CAST(i.IdProduto AS VARCHAR(50)),
+        @Descricao
+        + ' ' + 'Quantidade: ' + CAST(i.QtdeEstoque AS VARCHAR(40)) + ISNULL(', mínimo: ' + CAST(i.QtdeEstoqueMinimo AS VARCHAR(40)), ''),
         CAST(
             'Estoque (estoque / produto) ' + CAST(i.IdCantina AS VARCHAR(50)) + ' / ' + CAST(i.IdProduto AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = i.IdProduto) + ' em ' + (SELECT c.NomeCantina FROM dbo.TbCantina AS c WHERE c.IdCantina = i.IdCantina), '')
@@ -149,7 +161,9 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, ValorChave2, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoEstoque', @IdUsuario, 'D', CAST(d.IdCantina AS VARCHAR(50)), CAST(d.IdProduto AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbProdutoEstoque', @IdUsuario, 'D', CAST(d.IdCantina AS VARCHAR(50)), CAST(d.IdProduto AS VARCHAR(50)),
+        'Registro excluído.'
+        + ' ' + 'Quantidade: ' + CAST(d.QtdeEstoque AS VARCHAR(40)) + ISNULL(', mínimo: ' + CAST(d.QtdeEstoqueMinimo AS VARCHAR(40)), ''),
         CAST(
             'Estoque (estoque / produto) ' + CAST(d.IdCantina AS VARCHAR(50)) + ' / ' + CAST(d.IdProduto AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = d.IdProduto) + ' em ' + (SELECT c.NomeCantina FROM dbo.TbCantina AS c WHERE c.IdCantina = d.IdCantina), '')
@@ -179,7 +193,9 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoMovimentacao', @IdUsuario, @Operacao, CAST(i.IdProdutoMovimentacao AS VARCHAR(50)), @Descricao,
+    SELECT 'TbProdutoMovimentacao', @IdUsuario, @Operacao, CAST(i.IdProdutoMovimentacao AS VARCHAR(50)),
+        @Descricao
+        + ' ' + 'Concluída: ' + CAST(i.StMovimentacaoConcluida AS VARCHAR(1)),
         CAST(
             'Movimentação de produtos ' + CAST(i.IdProdutoMovimentacao AS VARCHAR(50))
             + ISNULL(' - ' + i.TipoMovimentacao + ' em ' + (SELECT c.NomeCantina FROM dbo.TbCantina AS c WHERE c.IdCantina = i.IdCantina), '')
@@ -188,7 +204,9 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoMovimentacao', @IdUsuario, 'D', CAST(d.IdProdutoMovimentacao AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbProdutoMovimentacao', @IdUsuario, 'D', CAST(d.IdProdutoMovimentacao AS VARCHAR(50)),
+        'Registro excluído.'
+        + ' ' + 'Concluída: ' + CAST(d.StMovimentacaoConcluida AS VARCHAR(1)),
         CAST(
             'Movimentação de produtos ' + CAST(d.IdProdutoMovimentacao AS VARCHAR(50))
             + ISNULL(' - ' + d.TipoMovimentacao + ' em ' + (SELECT c.NomeCantina FROM dbo.TbCantina AS c WHERE c.IdCantina = d.IdCantina), '')
@@ -218,7 +236,9 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoMovimentacaoItem', @IdUsuario, @Operacao, CAST(i.IdProdutoMovimentacaoItem AS VARCHAR(50)), @Descricao,
+    SELECT 'TbProdutoMovimentacaoItem', @IdUsuario, @Operacao, CAST(i.IdProdutoMovimentacaoItem AS VARCHAR(50)),
+        @Descricao
+        + ' ' + 'Quantidade: ' + CAST(i.Quantidade AS VARCHAR(40)),
         CAST(
             'Item de movimentação de produtos ' + CAST(i.IdProdutoMovimentacaoItem AS VARCHAR(50))
             + ISNULL(' - ' + 'movimentação ' + CAST(i.IdProdutoMovimentacao AS VARCHAR(20)) + ', produto ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = i.IdProduto), '')
@@ -227,7 +247,9 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoMovimentacaoItem', @IdUsuario, 'D', CAST(d.IdProdutoMovimentacaoItem AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbProdutoMovimentacaoItem', @IdUsuario, 'D', CAST(d.IdProdutoMovimentacaoItem AS VARCHAR(50)),
+        'Registro excluído.'
+        + ' ' + 'Quantidade: ' + CAST(d.Quantidade AS VARCHAR(40)),
         CAST(
             'Item de movimentação de produtos ' + CAST(d.IdProdutoMovimentacaoItem AS VARCHAR(50))
             + ISNULL(' - ' + 'movimentação ' + CAST(d.IdProdutoMovimentacao AS VARCHAR(20)) + ', produto ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = d.IdProduto), '')
@@ -257,7 +279,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, ValorChave2, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoReceita', @IdUsuario, @Operacao, CAST(i.IdProduto AS VARCHAR(50)), CAST(i.IdProdutoPreparado AS VARCHAR(50)), @Descricao,
+    SELECT 'TbProdutoReceita', @IdUsuario, @Operacao, CAST(i.IdProduto AS VARCHAR(50)), CAST(i.IdProdutoPreparado AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Receita ' + CAST(i.IdProduto AS VARCHAR(50)) + ' / ' + CAST(i.IdProdutoPreparado AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = i.IdProdutoPreparado) + ', ingrediente ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = i.IdProduto), '')
@@ -266,7 +289,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, ValorChave2, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoReceita', @IdUsuario, 'D', CAST(d.IdProduto AS VARCHAR(50)), CAST(d.IdProdutoPreparado AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbProdutoReceita', @IdUsuario, 'D', CAST(d.IdProduto AS VARCHAR(50)), CAST(d.IdProdutoPreparado AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Receita ' + CAST(d.IdProduto AS VARCHAR(50)) + ' / ' + CAST(d.IdProdutoPreparado AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = d.IdProdutoPreparado) + ', ingrediente ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = d.IdProduto), '')
@@ -296,7 +320,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbFornecedor', @IdUsuario, @Operacao, CAST(i.IdFornecedor AS VARCHAR(50)), @Descricao,
+    SELECT 'TbFornecedor', @IdUsuario, @Operacao, CAST(i.IdFornecedor AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Fornecedor ' + CAST(i.IdFornecedor AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeFornecedor, '')
@@ -305,7 +330,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbFornecedor', @IdUsuario, 'D', CAST(d.IdFornecedor AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbFornecedor', @IdUsuario, 'D', CAST(d.IdFornecedor AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Fornecedor ' + CAST(d.IdFornecedor AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeFornecedor, '')
@@ -335,7 +361,9 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbUsuario', @IdUsuario, @Operacao, CAST(i.IdUsuario AS VARCHAR(50)), @Descricao,
+    SELECT 'TbUsuario', @IdUsuario, @Operacao, CAST(i.IdUsuario AS VARCHAR(50)),
+        @Descricao
+        + ' ' + 'Ativo: ' + CAST(i.StAtivo AS VARCHAR(1)),
         CAST(
             'Operador ' + CAST(i.IdUsuario AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeUsuario + ' (' + i.Login + ')', '')
@@ -344,7 +372,9 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbUsuario', @IdUsuario, 'D', CAST(d.IdUsuario AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbUsuario', @IdUsuario, 'D', CAST(d.IdUsuario AS VARCHAR(50)),
+        'Registro excluído.'
+        + ' ' + 'Ativo: ' + CAST(d.StAtivo AS VARCHAR(1)),
         CAST(
             'Operador ' + CAST(d.IdUsuario AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeUsuario + ' (' + d.Login + ')', '')
@@ -374,7 +404,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbGrupo', @IdUsuario, @Operacao, CAST(i.IdGrupo AS VARCHAR(50)), @Descricao,
+    SELECT 'TbGrupo', @IdUsuario, @Operacao, CAST(i.IdGrupo AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Grupo de operadores ' + CAST(i.IdGrupo AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeGrupo, '')
@@ -383,7 +414,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbGrupo', @IdUsuario, 'D', CAST(d.IdGrupo AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbGrupo', @IdUsuario, 'D', CAST(d.IdGrupo AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Grupo de operadores ' + CAST(d.IdGrupo AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeGrupo, '')
@@ -413,7 +445,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbParametroGlobal', @IdUsuario, @Operacao, @Descricao,
+    SELECT 'TbParametroGlobal', @IdUsuario, @Operacao,
+        @Descricao,
         CAST(
             'Parâmetros globais'
             AS VARCHAR(299)
@@ -421,7 +454,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbParametroGlobal', @IdUsuario, 'D', 'Registro excluído.',
+    SELECT 'TbParametroGlobal', @IdUsuario, 'D',
+        'Registro excluído.',
         CAST(
             'Parâmetros globais'
             AS VARCHAR(299)
@@ -450,7 +484,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCantina', @IdUsuario, @Operacao, CAST(i.IdCantina AS VARCHAR(50)), @Descricao,
+    SELECT 'TbCantina', @IdUsuario, @Operacao, CAST(i.IdCantina AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Estoque ' + CAST(i.IdCantina AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeCantina, '')
@@ -459,7 +494,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCantina', @IdUsuario, 'D', CAST(d.IdCantina AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbCantina', @IdUsuario, 'D', CAST(d.IdCantina AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Estoque ' + CAST(d.IdCantina AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeCantina, '')
@@ -489,7 +525,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoGrupo', @IdUsuario, @Operacao, CAST(i.IdProdutoGrupo AS VARCHAR(50)), @Descricao,
+    SELECT 'TbProdutoGrupo', @IdUsuario, @Operacao, CAST(i.IdProdutoGrupo AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Grupo de produtos ' + CAST(i.IdProdutoGrupo AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeProdutoGrupo, '')
@@ -498,7 +535,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbProdutoGrupo', @IdUsuario, 'D', CAST(d.IdProdutoGrupo AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbProdutoGrupo', @IdUsuario, 'D', CAST(d.IdProdutoGrupo AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Grupo de produtos ' + CAST(d.IdProdutoGrupo AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeProdutoGrupo, '')
@@ -528,7 +566,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCartaoRotativo', @IdUsuario, @Operacao, CAST(i.NumeroCartaoRotativo AS VARCHAR(50)), @Descricao,
+    SELECT 'TbCartaoRotativo', @IdUsuario, @Operacao, CAST(i.NumeroCartaoRotativo AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Cartão rotativo ' + CAST(i.NumeroCartaoRotativo AS VARCHAR(50))
             + ISNULL(' - ' + 'cliente vinculado ' + CAST(i.IdClienteVinculado AS VARCHAR(20)), '')
@@ -537,7 +576,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCartaoRotativo', @IdUsuario, 'D', CAST(d.NumeroCartaoRotativo AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbCartaoRotativo', @IdUsuario, 'D', CAST(d.NumeroCartaoRotativo AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Cartão rotativo ' + CAST(d.NumeroCartaoRotativo AS VARCHAR(50))
             + ISNULL(' - ' + 'cliente vinculado ' + CAST(d.IdClienteVinculado AS VARCHAR(20)), '')
@@ -567,7 +607,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCaixa', @IdUsuario, @Operacao, CAST(i.IdCaixa AS VARCHAR(50)), @Descricao,
+    SELECT 'TbCaixa', @IdUsuario, @Operacao, CAST(i.IdCaixa AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Caixa ' + CAST(i.IdCaixa AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeCaixa, '')
@@ -576,7 +617,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCaixa', @IdUsuario, 'D', CAST(d.IdCaixa AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbCaixa', @IdUsuario, 'D', CAST(d.IdCaixa AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Caixa ' + CAST(d.IdCaixa AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeCaixa, '')
@@ -606,7 +648,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, ValorChave2, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCaixaUsuario', @IdUsuario, @Operacao, CAST(i.IdCaixa AS VARCHAR(50)), CAST(i.IdUsuario AS VARCHAR(50)), @Descricao,
+    SELECT 'TbCaixaUsuario', @IdUsuario, @Operacao, CAST(i.IdCaixa AS VARCHAR(50)), CAST(i.IdUsuario AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Operador do caixa ' + CAST(i.IdCaixa AS VARCHAR(50)) + ' / ' + CAST(i.IdUsuario AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT cx.NomeCaixa FROM dbo.TbCaixa AS cx WHERE cx.IdCaixa = i.IdCaixa) + ', ' + (SELECT u.NomeUsuario FROM dbo.TbUsuario AS u WHERE u.IdUsuario = i.IdUsuario), '')
@@ -615,7 +658,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, ValorChave2, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCaixaUsuario', @IdUsuario, 'D', CAST(d.IdCaixa AS VARCHAR(50)), CAST(d.IdUsuario AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbCaixaUsuario', @IdUsuario, 'D', CAST(d.IdCaixa AS VARCHAR(50)), CAST(d.IdUsuario AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Operador do caixa ' + CAST(d.IdCaixa AS VARCHAR(50)) + ' / ' + CAST(d.IdUsuario AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT cx.NomeCaixa FROM dbo.TbCaixa AS cx WHERE cx.IdCaixa = d.IdCaixa) + ', ' + (SELECT u.NomeUsuario FROM dbo.TbUsuario AS u WHERE u.IdUsuario = d.IdUsuario), '')
@@ -645,7 +689,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCaixaTipoRecebimento', @IdUsuario, @Operacao, CAST(i.CdTipoRecebimento AS VARCHAR(50)), @Descricao,
+    SELECT 'TbCaixaTipoRecebimento', @IdUsuario, @Operacao, CAST(i.CdTipoRecebimento AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Tipo de recebimento ' + CAST(i.CdTipoRecebimento AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeTipoRecebimento, '')
@@ -654,7 +699,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbCaixaTipoRecebimento', @IdUsuario, 'D', CAST(d.CdTipoRecebimento AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbCaixaTipoRecebimento', @IdUsuario, 'D', CAST(d.CdTipoRecebimento AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Tipo de recebimento ' + CAST(d.CdTipoRecebimento AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeTipoRecebimento, '')
@@ -684,7 +730,9 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbClienteTipo', @IdUsuario, @Operacao, CAST(i.IdClienteTipo AS VARCHAR(50)), @Descricao,
+    SELECT 'TbClienteTipo', @IdUsuario, @Operacao, CAST(i.IdClienteTipo AS VARCHAR(50)),
+        @Descricao
+        + ' ' + 'Consumo diário: ' + CAST(i.ValorMaximoConsumoDiario AS VARCHAR(20)) + ', saldo negativo: ' + CAST(i.ValorMaximoNegativoPermitido AS VARCHAR(20)),
         CAST(
             'Tipo de cliente ' + CAST(i.IdClienteTipo AS VARCHAR(50))
             + ISNULL(' - ' + i.NomeClienteTipo, '')
@@ -693,7 +741,9 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbClienteTipo', @IdUsuario, 'D', CAST(d.IdClienteTipo AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbClienteTipo', @IdUsuario, 'D', CAST(d.IdClienteTipo AS VARCHAR(50)),
+        'Registro excluído.'
+        + ' ' + 'Consumo diário: ' + CAST(d.ValorMaximoConsumoDiario AS VARCHAR(20)) + ', saldo negativo: ' + CAST(d.ValorMaximoNegativoPermitido AS VARCHAR(20)),
         CAST(
             'Tipo de cliente ' + CAST(d.IdClienteTipo AS VARCHAR(50))
             + ISNULL(' - ' + d.NomeClienteTipo, '')
@@ -723,7 +773,8 @@ BEGIN
         SELECT @IdUsuario = MAX(IdUsuario) FROM #TempTable
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbTipoAjusteEstoque', @IdUsuario, @Operacao, CAST(i.IdTipoAjusteEstoque AS VARCHAR(50)), @Descricao,
+    SELECT 'TbTipoAjusteEstoque', @IdUsuario, @Operacao, CAST(i.IdTipoAjusteEstoque AS VARCHAR(50)),
+        @Descricao,
         CAST(
             'Tipo de ajuste de estoque ' + CAST(i.IdTipoAjusteEstoque AS VARCHAR(50))
             + ISNULL(' - ' + i.Descricao, '')
@@ -732,7 +783,8 @@ BEGIN
     FROM inserted AS i
 
     INSERT INTO dbo.TbAuditoria (Tabela, IdUsuario, Operacao, ValorChave1, DescricaoOperacao, ChaveDescricao)
-    SELECT 'TbTipoAjusteEstoque', @IdUsuario, 'D', CAST(d.IdTipoAjusteEstoque AS VARCHAR(50)), 'Registro excluído.',
+    SELECT 'TbTipoAjusteEstoque', @IdUsuario, 'D', CAST(d.IdTipoAjusteEstoque AS VARCHAR(50)),
+        'Registro excluído.',
         CAST(
             'Tipo de ajuste de estoque ' + CAST(d.IdTipoAjusteEstoque AS VARCHAR(50))
             + ISNULL(' - ' + d.Descricao, '')
