@@ -504,8 +504,17 @@ public:
         if (to.isDate()) {
             QString sql;
             if (from.isString()) {
+                // CONVERT styles fix the order of day and month in the text.
+                QString order = m_env.dateFormat;
+                if (style == 3 || style == 103 || style == 4 || style == 104 || style == 5 || style == 105)
+                    order = QStringLiteral("dmy");
+                else if (style == 1 || style == 101 || style == 10 || style == 110)
+                    order = QStringLiteral("mdy");
+                else if (style == 11 || style == 111 || style == 120 || style == 121 || style == 126 ||
+                         style == 23)
+                    order = QStringLiteral("ymd");
                 if (fold) {
-                    const QDateTime dt = parseDateTime(e.value.toString(), m_env.dateFormat);
+                    const QDateTime dt = parseDateTime(e.value.toString(), order);
                     if (!dt.isValid())
                         throw err(
                             241,
@@ -517,7 +526,8 @@ public:
                         v = QDateTime(dt.date(), QTime(0, 0));
                     return folded(dateTimeToStored(v));
                 }
-                sql = QStringLiteral("tsql_s2dt(%1)").arg(e.sql);
+                sql = style >= 0 ? QStringLiteral("tsql_s2dt(%1, '%2')").arg(e.sql, order)
+                                 : QStringLiteral("tsql_s2dt(%1)").arg(e.sql);
             } else if (from.isDate()) {
                 sql = e.sql;
             } else if (from.isInteger() || from.isDecimal()) {

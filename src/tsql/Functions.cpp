@@ -253,7 +253,7 @@ void fnS2DT(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QDateTime dt = parseDateTime(text(argv[0]), ctx(c)->dateFormat());
+    const QDateTime dt = parseDateTime(text(argv[0]), argc > 1 ? text(argv[1]) : ctx(c)->dateFormat());
     if (!dt.isValid())
         return fail(
             c, 241,
@@ -747,6 +747,7 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
         {"tsql_d2s", 2, fnD2S, true},
         {"tsql_f2s", 1, fnF2S, true},
         {"tsql_s2dt", 1, fnS2DT, false},
+        {"tsql_s2dt", 2, fnS2DT, true},
         {"tsql_dt2s", 2, fnDT2S, true},
         {"tsql_dateadd", 3, fnDateAdd, true},
         {"tsql_datediff", 3, fnDateDiff, true},

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QTimeZone>
@@ -39,13 +38,32 @@ Error timeoutError()
                        "the server is not responding."));
 }
 
+// PBKDF2-HMAC-SHA256, one block (32 bytes), with the HMAC pads prepared once.
 QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
 {
-    QByteArray u = QMessageAuthenticationCode::hash(salt + QByteArray::fromHex("00000001"), password,
-                                                    QCryptographicHash::Sha256);
+    QByteArray key = password;
+    if (key.size() > 64)
+        key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+    key = key.leftJustified(64, '\0');
+    QByteArray ipad(64, 0), opad(64, 0);
+    for (int i = 0; i < 64; ++i) {
+        ipad[i] = char(key[i] ^ 0x36);
+        opad[i] = char(key[i] ^ 0x5c);
+    }
+    QCryptographicHash inner(QCryptographicHash::Sha256), outer(QCryptographicHash::Sha256);
+    auto hmac = [&](const QByteArray &message) {
+        inner.reset();
+        inner.addData(ipad);
+        inner.addData(message);
+        outer.reset();
+        outer.addData(opad);
+        outer.addData(inner.resultView());
+        return QByteArray(outer.resultView().data(), outer.resultView().size());
+    };
+    QByteArray u = hmac(salt + QByteArray::fromHex("00000001"));
     QByteArray out = u;
     for (int i = 1; i < iterations; ++i) {
-        u = QMessageAuthenticationCode::hash(u, password, QCryptographicHash::Sha256);
+        u = hmac(u);
         for (int k = 0; k < out.size(); ++k)
             out[k] = char(out[k] ^ u[k]);
     }
