@@ -18,11 +18,14 @@ if ! "$python" -c 'import sqlfluff' 2>/dev/null; then
     exit 2
 fi
 exec "$python" - "$dir" <<'PY'
+import hashlib
 import multiprocessing
 import os
 import re
 import sys
+import tempfile
 
+import sqlfluff
 from sqlfluff.core import FluffConfig, Linter
 
 root = sys.argv[1]
@@ -97,18 +100,42 @@ for script in manifest_scripts(os.path.join(root, "manifest.txt")):
             gap[3] += n
         jobs.append((script, start, batch))
 
-# sqlfluff parses slowly: one worker per core, the longest batches first.
+# sqlfluff parses slowly. Batches that parsed before (same text after the gaps, same sqlfluff)
+# are remembered in a cache outside the tree; the rest run on one worker per core, longest first.
+cache_path = os.environ.get("VALTRIX_CHECK_TSQL_CACHE") or os.path.join(
+    tempfile.gettempdir(), "valtrix-check-tsql.cache")
+
+
+def digest(job):
+    return hashlib.sha256((sqlfluff.__version__ + "\0" + job[2]).encode("utf-8")).hexdigest()
+
+
+try:
+    with open(cache_path, encoding="ascii") as f:
+        passed = set(f.read().split())
+except OSError:
+    passed = set()
+count = len(jobs)
+jobs = [job for job in jobs if digest(job) not in passed]
 jobs.sort(key=lambda job: -len(job[2]))
+newly_passed = []
 with multiprocessing.Pool(min(2, os.cpu_count() or 1)) as pool:
-    for problems in pool.imap_unordered(check, jobs):
+    for job, problems in zip(jobs, pool.imap(check, jobs)):
         for problem in problems:
             print(problem)
             failures += 1
-count = len(jobs)
+        if not problems:
+            newly_passed.append(digest(job))
+if newly_passed:
+    try:
+        with open(cache_path, "a", encoding="ascii") as f:
+            f.write("\n".join(newly_passed) + "\n")
+    except OSError:
+        pass
 
 for gap in gaps:
     print(f"check-tsql: known gap used {gap[3]} time(s): {gap[2]}")
 
-print(f"check-tsql: {count} batches checked, {failures} problem(s)")
+print(f"check-tsql: {count} batches checked ({len(jobs)} parsed, the rest known), {failures} problem(s)")
 sys.exit(1 if failures else 0)
 PY
