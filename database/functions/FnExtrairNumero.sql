@@ -1,4 +1,5 @@
--- The digits of a text, in order ('12/34' gives '1234'; a text without digits gives '').
+-- The digits of a text, in order ('12/34' gives '1234'). A text without digits gives NULL, so
+-- that comparing the digits of two such texts ('foto', 'secretaria') never finds them equal.
 CREATE FUNCTION dbo.FnExtrairNumero (@Texto VARCHAR(8000))
 RETURNS VARCHAR(8000)
 AS
@@ -20,6 +21,8 @@ BEGIN
             SET @Resultado = @Resultado + CHAR(@Codigo)
         SET @Posicao = @Posicao + 1
     END
+    IF @Resultado = ''
+        RETURN NULL
     RETURN @Resultado
 END
 GO
