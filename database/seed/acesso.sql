@@ -8,7 +8,7 @@
 --                      characters, keyed by '1' (the IdUsuario repeated to 10 characters).
 --   SenhaSuporte       optional. Same form for the technical-support operator 'suporte'
 --                      (IdUsuario 2, key '2'); without it no such operator is created here.
--- No operator is ever created with a password written in these scripts.
+-- The seed writes no password of its own: only the demo school has known passwords.
 
 -- Functionality numbers are the program's own list (1 to 56 without 4, 5 and 9).
 INSERT INTO dbo.TbGrupo (IdGrupo, NomeGrupo)
