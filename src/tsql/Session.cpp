@@ -741,9 +741,10 @@ public:
     }
 
     // Statements that write outside an explicit transaction take the write lock before they read.
-    template <typename F> auto writing(F f)
+    template <typename F> auto writing(F f, bool onlyTemporary = false)
     {
-        if (tranCount > 0 || !sqlite3_get_autocommit(db))
+        // Temporary tables live in this connection's own database: no lock on the shared file.
+        if (onlyTemporary || tranCount > 0 || !sqlite3_get_autocommit(db))
             return f();
         stepSimple(beginStmt);
         try {
@@ -851,7 +852,9 @@ public:
                 throw Error(50000, 16, 1,
                             QStringLiteral("INSERT ... EXEC is not supported by the embedded engine."),
                             s.line);
-            const qint64 n = writing([&] { return run(*c, s.line, [](sqlite3_stmt *) {}); });
+            const TableInfo *target = catalog.findTable(c->query.table);
+            const qint64 n =
+                writing([&] { return run(*c, s.line, [](sqlite3_stmt *) {}); }, target && target->temp);
             rowCount = n;
             result->rowsAffected = n;
             if (s.kind == SK::Insert && n > 0) {
@@ -888,12 +891,14 @@ public:
             Compiler comp(e);
             TableInfo t;
             const QStringList sql = comp.createTable(s, &t);
-            writing([&] {
-                for (const QString &x : sql)
-                    execRaw(x, s.line);
-                saveTable(t);
-                return 0;
-            });
+            writing(
+                [&] {
+                    for (const QString &x : sql)
+                        execRaw(x, s.line);
+                    saveTable(t);
+                    return 0;
+                },
+                t.temp);
             catalog.tables.insert(t.name.toLower(), t);
             schemaChanged();
             return Flow::Normal;
@@ -1168,18 +1173,20 @@ public:
             QStringList names;
             for (const ColumnInfo &c : cols)
                 names << QLatin1Char('"') + c.name + QLatin1Char('"');
-            qint64 n = writing([&] {
-                for (const QString &x : sql)
-                    execRaw(x, s.line);
-                saveTable(t);
-                catalog.tables.insert(t.name.toLower(), t);
-                Compiled c;
-                c.query = q;
-                c.query.sql = QStringLiteral("INSERT INTO %1 (%2) %3")
-                                  .arg(t.sqlName(), names.join(QStringLiteral(", ")), q.sql);
-                c.stmt = prepare(c.query.sql, &c.query, s.line);
-                return run(c, s.line, [](sqlite3_stmt *) {});
-            });
+            qint64 n = writing(
+                [&] {
+                    for (const QString &x : sql)
+                        execRaw(x, s.line);
+                    saveTable(t);
+                    catalog.tables.insert(t.name.toLower(), t);
+                    Compiled c;
+                    c.query = q;
+                    c.query.sql = QStringLiteral("INSERT INTO %1 (%2) %3")
+                                      .arg(t.sqlName(), names.join(QStringLiteral(", ")), q.sql);
+                    c.stmt = prepare(c.query.sql, &c.query, s.line);
+                    return run(c, s.line, [](sqlite3_stmt *) {});
+                },
+                t.temp);
             schemaChanged();
             rowCount = n;
             result->rowsAffected = n;
@@ -1450,13 +1457,15 @@ public:
                            .arg(wantView ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), t->sqlName());
                 const QString key = t->name.toLower();
                 const bool temp = t->temp;
-                writing([&] {
-                    for (const QString &x : sql)
-                        execRaw(x, s.line);
-                    if (!temp)
-                        deleteCatalogEntry(key);
-                    return 0;
-                });
+                writing(
+                    [&] {
+                        for (const QString &x : sql)
+                            execRaw(x, s.line);
+                        if (!temp)
+                            deleteCatalogEntry(key);
+                        return 0;
+                    },
+                    temp);
                 catalog.tables.remove(key);
                 identityInsert.remove(key);
             } else if (s.objectKind == QLatin1String("INDEX")) {

@@ -399,6 +399,10 @@ private slots:
         } catch (const tsql::Error &e) {
             QVERIFY2(e.message().startsWith(QLatin1String("Timeout expired")), qPrintable(e.message()));
         }
+        // temporary tables need no lock on the shared file
+        other->execute(
+            QStringLiteral("CREATE TABLE #Livre (a INT) INSERT INTO #Livre VALUES (1) DELETE #Livre "
+                           "SELECT IdCantina INTO #Copia FROM TbCantina DROP TABLE #Copia"));
         m_session->execute(QStringLiteral("COMMIT"));
         QCOMPARE(
             show(other->execute(QStringLiteral("SELECT COUNT(*) FROM TbCantina")).resultSets[0].rows[0][0]),
