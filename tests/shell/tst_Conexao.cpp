@@ -1,0 +1,588 @@
+#include "TestMain.h"
+
+#include "Comum/DataPacket.h"
+#include "Comum/PFuncoes.h"
+#include "db/BatchExecutor.h"
+#include "db/Command.h"
+#include "db/DataSet.h"
+#include "db/DatabaseError.h"
+#include "db/ScriptRunner.h"
+#include "framework/DialogService.h"
+#include "platform/AppContext.h"
+#include "platform/SystemClock.h"
+#include "shell/DConexao.h"
+#include "shell/DConfig.h"
+#include "shell/FConfig.h"
+#include "shell/UTratamentoErro.h"
+#include "tsql/Engine.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+const QString Login = QStringLiteral("valtrix");
+const QString Senha = QStringLiteral("segredo1");
+
+class ExecutorSessao : public db::BatchExecutor
+{
+public:
+    explicit ExecutorSessao(tsql::Session &s) : m_sessao(s) {}
+    void executeBatch(const QString &sql, const QVector<QVariant> &params) override
+    {
+        try {
+            m_sessao.execute(sql, params);
+        } catch (const tsql::Error &e) {
+            throw db::BatchError(e.message(), e.line());
+        }
+    }
+    void beginTransaction() override { executeBatch(QStringLiteral("BEGIN TRANSACTION"), {}); }
+    void commitTransaction() override
+    {
+        while (m_sessao.transactionCount() > 0)
+            executeBatch(QStringLiteral("COMMIT TRANSACTION"), {});
+    }
+    void rollbackTransaction() override
+    {
+        if (m_sessao.transactionCount() > 0)
+            executeBatch(QStringLiteral("ROLLBACK TRANSACTION"), {});
+    }
+
+private:
+    tsql::Session &m_sessao;
+};
+
+// The demo database, built once per run from database/; each test works on a copy.
+QString bancoModelo()
+{
+    static std::unique_ptr<QTemporaryDir> pasta;
+    static QString arquivo;
+    if (pasta)
+        return arquivo;
+    pasta = std::make_unique<QTemporaryDir>();
+    const QString caminho = pasta->filePath(QStringLiteral("modelo.db"));
+    try {
+        auto sessao = tsql::Session::create(caminho, Login, Senha);
+        ExecutorSessao executor(*sessao);
+        db::ScriptRunner runner(executor);
+        runner.setSettings(
+            {{QStringLiteral("SenhaRequisitante"), Codificar(QStringLiteral("R"), QStringLiteral("1"), 10)}});
+        runner.install(testlib::databaseDir(), true);
+    } catch (const db::ScriptError &e) {
+        qWarning("demo database not built: %s", e.what());
+        return QString();
+    } catch (const tsql::Error &e) {
+        qWarning("demo database not built: %s", e.what());
+        return QString();
+    }
+    arquivo = caminho;
+    return arquivo;
+}
+
+QString mensagemDe(const std::function<void()> &acao)
+{
+    try {
+        acao();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+QString ids(db::Connection &c)
+{
+    const db::ResultSet rs = c.query(QStringLiteral("SELECT Id FROM #T ORDER BY Id"));
+    QStringList lista;
+    for (const auto &linha : rs.rows)
+        lista << linha.first().toString();
+    return lista.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TestConexao : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_pasta;
+    std::unique_ptr<TDmConfig> m_config;
+    std::unique_ptr<TDmConexao> m_dm;
+
+    // A workstation whose connection in use is a fresh copy of the demo database.
+    bool estacao(const QString &senhaGravada = Senha)
+    {
+        const QString modelo = bancoModelo();
+        if (modelo.isEmpty()) {
+            QTest::qFail("the embedded demo database could not be built from database/", __FILE__, __LINE__);
+            return false;
+        }
+        m_pasta = std::make_unique<QTemporaryDir>();
+        if (!QFile::copy(modelo, m_pasta->filePath(QStringLiteral("demo.db")))) {
+            QTest::qFail("the demo database could not be copied", __FILE__, __LINE__);
+            return false;
+        }
+        platform::AppContext::setProgramFolder(m_pasta->path());
+        ArquivoConexao::gravarConexao(m_pasta->filePath(QStringLiteral("Conexao.xml")),
+                                      db::ConnectionParams::EmbeddedServerName, QStringLiteral("demo.db"),
+                                      Login, senhaGravada);
+        m_config = std::make_unique<TDmConfig>();
+        m_dm = std::make_unique<TDmConexao>(m_config.get());
+        return true;
+    }
+
+    // The workstation with its connection opened as the program opens it.
+    bool abrir()
+    {
+        if (!estacao())
+            return false;
+        const QString erro = mensagemDe([this] { m_dm->AbrirConexao(); });
+        if (erro == QLatin1String("Could not find stored procedure 'dbo.SpCliente'.")) {
+            QTest::qSkip("the embedded engine does not run procedures yet (EXEC dbo.SpCliente)", __FILE__,
+                         __LINE__);
+            return false;
+        }
+        if (!erro.isEmpty()) {
+            QTest::qFail(qPrintable(QStringLiteral("AbrirConexao: ") + erro), __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+
+    // The workstation with the connection opened bare, for the operations that do not need the
+    // session settings.
+    bool conectar()
+    {
+        if (!estacao())
+            return false;
+        const QString erro = mensagemDe([this] {
+            m_dm->Conexao->open(T_DmModeloConexao::ParametrosConexao(db::ConnectionParams::EmbeddedServerName,
+                                                                     Login, TDmConexao::NomeAplicacao(),
+                                                                     QStringLiteral("demo.db"), Senha));
+        });
+        if (!erro.isEmpty()) {
+            QTest::qFail(qPrintable(erro), __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+
+    db::Connection &conexao() const { return *m_dm->Conexao; }
+
+private slots:
+    void cleanup()
+    {
+        m_dm.reset();
+        m_config.reset();
+        m_pasta.reset();
+        platform::SystemClock::reset();
+        platform::AppContext::reset();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+
+    // --- the connection text and what the drivers get ----------------------------------------
+
+    void stringConexao()
+    {
+        QCOMPARE(T_DmModeloConexao::MontarStringConexao(QStringLiteral("ESCOLA"), QStringLiteral("sa"),
+                                                        TDmConexao::NomeAplicacao(),
+                                                        QStringLiteral("Cantina"), QStringLiteral("segredo")),
+                 QStringLiteral("Provider=SQLOLEDB.1; Persist Security Info=False; Data Source=ESCOLA;"
+                                "User ID=sa;Password=segredo;Initial Catalog=Cantina;"
+                                "Application Name=ADO_ValtModulo (1.001.544);Current Language=Portuguese;"
+                                "Use Procedure for Prepare=1;Auto Translate=True;"));
+    }
+
+    void parametrosDoDriver_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<bool>("embutido");
+        QTest::newRow("servidor") << "ESCOLA\\SQL2012"
+                                  << "segredo" << false;
+        QTest::newRow("embutido") << "(EMBUTIDO)"
+                                  << "segredo" << true;
+        // Read back from the text, this password would replace the database.
+        QTest::newRow("ponto e virgula na senha") << "ESCOLA"
+                                                  << "a;Initial Catalog=master" << false;
+    }
+
+    void parametrosDoDriver()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, senha);
+        QFETCH(bool, embutido);
+        const db::ConnectionParams p = T_DmModeloConexao::ParametrosConexao(
+            servidor, QStringLiteral("sa"), QStringLiteral("App"), QStringLiteral("Cantina"), senha);
+        QCOMPARE(p.driver, embutido ? db::DriverKind::Embedded : db::DriverKind::Odbc);
+        QCOMPARE(p.server, servidor);
+        QCOMPARE(p.login, QStringLiteral("sa"));
+        QCOMPARE(p.password, senha);
+        QCOMPARE(p.database, QStringLiteral("Cantina"));
+        QCOMPARE(p.applicationName, QStringLiteral("ADO_App"));
+        QCOMPARE(p.language, QStringLiteral("Portuguese"));
+    }
+
+    void bannerDoServidor_data()
+    {
+        QTest::addColumn<QString>("versao");
+        QTest::addColumn<bool>("utc");
+        QTest::newRow("2000") << "Microsoft SQL Server  2000 - 8.00.2039 (Intel X86)" << true;
+        QTest::newRow("2005") << "Microsoft SQL Server 2005 - 9.00.5000.00 (Intel X86)" << true;
+        QTest::newRow("2019") << "Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64)" << true;
+        QTest::newRow("versao 7") << "Microsoft SQL Server  7.00 - 7.00.623 (Intel X86)" << true;
+        QTest::newRow("ano antes de 2005") << "Microsoft SQL Server 2000 - 8.00.194" << false;
+        QTest::newRow("texto curto") << "SQL Server" << false;
+    }
+
+    void bannerDoServidor()
+    {
+        QFETCH(QString, versao);
+        QFETCH(bool, utc);
+        QCOMPARE(TDmConexao::ServidorForneceUtc(versao), utc);
+    }
+
+    // --- opening -------------------------------------------------------------------------------
+
+    void abreComAConexaoEmUso()
+    {
+        if (!abrir())
+            return;
+        QVERIFY(conexao().isOpen());
+        QCOMPARE(conexao().driverKind(), db::DriverKind::Embedded);
+        QCOMPARE(conexao().params().applicationName, QStringLiteral("ADO_ValtModulo (1.001.544)"));
+        QCOMPARE(m_dm->NomeServidor(), QStringLiteral("(embutido)"));
+        QCOMPARE(m_dm->NomeBancoDados(), QStringLiteral("demo.db"));
+        QCOMPARE(TDmConexao::instancia(), m_dm.get());
+        QCOMPARE(DmConexao(), m_dm.get());
+    }
+
+    void loteAposConectar()
+    {
+        QCOMPARE(
+            T_DmModeloConexao::SqlAposConectar,
+            QStringLiteral("SET QUOTED_IDENTIFIER OFF \r\nSET DATEFORMAT dmy \r\nSET LANGUAGE Portuguese \r\n"
+                           "SET CONCAT_NULL_YIELDS_NULL ON \r\nCREATE TABLE #TempTable ( IdUsuario INT ) \r\n"
+                           "EXEC dbo.SpCliente"));
+        if (!abrir())
+            return;
+        // #TempTable is there for the login to fill.
+        conexao().execute(QStringLiteral("INSERT INTO #TempTable ( IdUsuario ) VALUES ( 7 )"));
+        QCOMPARE(m_dm->ConsultarValor(QStringLiteral("SELECT IdUsuario FROM #TempTable"), true).toInt(), 7);
+        // Double quotes delimit strings.
+        QCOMPARE(m_dm->ConsultarValor(QStringLiteral("SELECT \"texto\""), true).toString(),
+                 QStringLiteral("texto"));
+        // Dates in text are day-month-year.
+        QCOMPARE(m_dm->ConsultarValor(QStringLiteral("SELECT CONVERT(DATETIME, '13/02/2026')"), true)
+                     .toDateTime()
+                     .date(),
+                 QDate(2026, 2, 13));
+        // Concatenation with null gives null.
+        QVERIFY(m_dm->ConsultarValor(QStringLiteral("SELECT 'a' + NULL"), true).isNull());
+    }
+
+    void reabrirMostraDatabaseConectado()
+    {
+        if (!abrir())
+            return;
+        DialogRecorder dialogos;
+        conexao().execute(QStringLiteral("INSERT INTO #TempTable ( IdUsuario ) VALUES ( 7 )"));
+        m_dm->AbrirConexao();
+        QCOMPARE(dialogos.texts(), QStringList{QStringLiteral("Database conectado.")});
+        QVERIFY(conexao().isOpen());
+        // A new session: its own, empty #TempTable.
+        QVERIFY(!m_dm->ExisteRegistro(QStringLiteral("SELECT IdUsuario FROM #TempTable")));
+    }
+
+    void senhaErradaPropagaOErroDoDriver()
+    {
+        if (!estacao(QStringLiteral("errada")))
+            return;
+        QCOMPARE(mensagemDe([this] { m_dm->AbrirConexao(); }),
+                 QStringLiteral("Login failed for user 'valtrix'."));
+        QVERIFY(!conexao().isOpen());
+        QVERIFY(m_dm->NomeServidor().isEmpty());
+    }
+
+    // --- the clock -----------------------------------------------------------------------------
+
+    void relogioNaoEAcertadoNoMotorEmbutido()
+    {
+        int chamadas = 0;
+        platform::SystemClock::setRelogio(
+            {[&](const QDateTime &) { return ++chamadas > 0; }, [] { return 180; }});
+        if (!conectar())
+            return;
+        m_dm->VerificarServidor();
+        QCOMPARE(chamadas, 0);
+    }
+
+    void acertaRelogio_data()
+    {
+        QTest::addColumn<QString>("versao");
+        QTest::addColumn<QDateTime>("esperado");
+        const QDateTime local(QDate(2026, 3, 15), QTime(10, 20, 30));
+        // UTC from the server, or its local time plus this workstation's bias (3 hours here).
+        QTest::newRow("servidor com UTC")
+            << "Microsoft SQL Server 2012 - 11.0.2100.60 (X64)" << local.toUTC();
+        QTest::newRow("servidor sem UTC") << "Microsoft SQL Server 2000 - 8.00.194"
+                                          << QDateTime(QDate(2026, 3, 15), QTime(13, 20, 30), Qt::UTC);
+    }
+
+    void acertaRelogio()
+    {
+        QFETCH(QString, versao);
+        QFETCH(QDateTime, esperado);
+        QList<QDateTime> definidos;
+        platform::SystemClock::setRelogio({[&](const QDateTime &utc) {
+                                               definidos << utc;
+                                               return false; // refused: ignored
+                                           },
+                                           [] { return 180; }});
+        if (!conectar())
+            return;
+        platform::AppContext::setNow(QDateTime(QDate(2026, 3, 15), QTime(10, 20, 30)));
+        m_dm->AcertarRelogio(versao);
+        QCOMPARE(definidos.size(), 1);
+        QCOMPARE(definidos.first().toUTC(), esperado.toUTC());
+    }
+
+    // --- queries -------------------------------------------------------------------------------
+
+    void consultarValor_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("obrigatorio");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<int>("resultado"); // 0 unassigned, 1 null, 2 the value 7
+        const QString semLinha = QStringLiteral("SELECT IdCliente FROM TbCliente WHERE 1 = 0");
+        QTest::newRow("valor") << "SELECT 7" << true << "" << 2;
+        QTest::newRow("coluna nula") << "SELECT CAST(NULL AS INT)" << true << "" << 1;
+        QTest::newRow("sem linha, obrigatorio") << semLinha << true << "Registro não encontrado" << 0;
+        QTest::newRow("sem linha, opcional") << semLinha << false << "" << 0;
+    }
+
+    void consultarValor()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, obrigatorio);
+        QFETCH(QString, erro);
+        QFETCH(int, resultado);
+        if (!conectar())
+            return;
+        QVariant valor;
+        bool naoEncontrado = false;
+        try {
+            valor = m_dm->ConsultarValor(sql, obrigatorio);
+        } catch (const ERegistroNaoEncontrado &e) {
+            naoEncontrado = true;
+            QCOMPARE(e.message(), erro);
+        }
+        QCOMPARE(naoEncontrado, !erro.isEmpty());
+        QCOMPARE(valor.isValid(), resultado > 0);
+        QCOMPARE(valor.isNull(), resultado < 2);
+        if (resultado == 2)
+            QCOMPARE(valor.toInt(), 7);
+    }
+
+    void existeRegistro()
+    {
+        if (!conectar())
+            return;
+        conexao().execute(QStringLiteral("CREATE TABLE #T ( Id INT )"));
+        QVERIFY(!m_dm->ExisteRegistro(QStringLiteral("SELECT Id FROM #T")));
+        conexao().execute(QStringLiteral("INSERT INTO #T ( Id ) VALUES ( 1 )"));
+        conexao().execute(QStringLiteral("INSERT INTO #T ( Id ) VALUES ( 2 )"));
+        QVERIFY(m_dm->ExisteRegistro(QStringLiteral("SELECT Id FROM #T")));
+    }
+
+    // --- transactions --------------------------------------------------------------------------
+
+    void transacoes_data()
+    {
+        QTest::addColumn<QString>("operacao");
+        QTest::addColumn<bool>("chamadorAbriu");
+        QTest::addColumn<bool>("falha");
+        QTest::addColumn<bool>("emTransacao"); // afterwards
+        QTest::addColumn<QString>("linhas");   // of #T afterwards, before the caller ends its transaction
+
+        for (const char *op : {"dataset", "comando", "sql"}) {
+            const bool desfazSempre = qstrcmp(op, "dataset") != 0;
+            QTest::addRow("%s sozinho, sucesso", op) << op << false << false << false << "2";
+            QTest::addRow("%s sozinho, falha", op) << op << false << true << false << "";
+            QTest::addRow("%s na transacao do chamador, sucesso", op) << op << true << false << true << "1,2";
+            // The command and the SQL text take the caller's transaction down with them.
+            QTest::addRow("%s na transacao do chamador, falha", op)
+                << op << true << true << !desfazSempre << (desfazSempre ? "" : "1,3");
+        }
+    }
+
+    void transacoes()
+    {
+        QFETCH(QString, operacao);
+        QFETCH(bool, chamadorAbriu);
+        QFETCH(bool, falha);
+        QFETCH(bool, emTransacao);
+        QFETCH(QString, linhas);
+        if (!conectar())
+            return;
+        conexao().execute(QStringLiteral("CREATE TABLE #T ( Id INT )"));
+        if (chamadorAbriu) {
+            conexao().beginTransaction();
+            conexao().execute(QStringLiteral("INSERT INTO #T ( Id ) VALUES ( 1 )"));
+        }
+        const QString sql =
+            falha ? QStringLiteral("INSERT INTO #T ( Id ) VALUES ( 3 ) \r\nRAISERROR ('falhou', 16, 1)")
+                  : QStringLiteral("INSERT INTO #T ( Id ) VALUES ( 2 )");
+        const QString erro = mensagemDe([&] {
+            if (operacao == QLatin1String("dataset")) {
+                db::DataSet dts(&conexao());
+                dts.setSql(sql);
+                m_dm->ExecutarDataSet(dts);
+            } else if (operacao == QLatin1String("comando")) {
+                db::Command cmd(&conexao());
+                cmd.setSql(sql);
+                m_dm->ExecutarComando(cmd);
+            } else {
+                m_dm->ExecutarSQL(sql);
+            }
+        });
+        QCOMPARE(erro, falha ? QStringLiteral("falhou") : QString());
+        QCOMPARE(conexao().inTransaction(), emTransacao);
+        QCOMPARE(ids(conexao()), linhas);
+        if (emTransacao) {
+            // Only the caller's rollback ends it: the operation committed nothing of its own.
+            conexao().rollback();
+            QCOMPARE(ids(conexao()), QString());
+        }
+    }
+
+    void tratadorDeErroDesfazATransacaoPendente()
+    {
+        if (!conectar())
+            return;
+        conexao().execute(QStringLiteral("CREATE TABLE #T ( Id INT )"));
+        conexao().beginTransaction();
+        conexao().execute(QStringLiteral("INSERT INTO #T ( Id ) VALUES ( 1 )"));
+        DialogRecorder dialogos;
+        TTratamentoErroModuloAtual tratamento;
+        tratamento.TratarExcecao(nullptr, Exception(QStringLiteral("Erro qualquer")));
+        QCOMPARE(dialogos.count(), 1);
+        QVERIFY(!conexao().inTransaction());
+        QCOMPARE(ids(conexao()), QString());
+        // Without a pending transaction it does nothing.
+        m_dm->DesfazerTransacaoPendente();
+        QVERIFY(conexao().isOpen());
+    }
+
+    void ganchosDuramComOModulo()
+    {
+        {
+            TDmConexao dm;
+            QVERIFY(TFrmConfig::temTestadorConexao());
+            QCOMPARE(TDmConexao::instancia(), &dm);
+        }
+        QVERIFY(!TFrmConfig::temTestadorConexao());
+        QCOMPARE(TDmConexao::instancia(), nullptr);
+        // The error handler still runs without a connection module.
+        DialogRecorder dialogos;
+        TTratamentoErroModuloAtual().TratarExcecao(nullptr, Exception(QStringLiteral("x")));
+        QCOMPARE(dialogos.count(), 1);
+    }
+
+    // The SQL-wait pointer: once for the outermost execution, back to normal after a failure.
+    void cursorDeEspera()
+    {
+        if (!conectar())
+            return;
+        QVERIFY(!QApplication::overrideCursor());
+        QList<int> formas;
+        connect(&conexao(), &db::Connection::executionStarted, this, [&] {
+            formas << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+        });
+        m_dm->ConsultarValor(QStringLiteral("SELECT 1"), true);
+        mensagemDe([this] { m_dm->ExecutarSQL(QStringLiteral("RAISERROR ('falhou', 16, 1)")); });
+        QCOMPARE(formas, (QList<int>{Qt::WaitCursor, Qt::WaitCursor}));
+        QVERIFY(!QApplication::overrideCursor());
+
+        emit conexao().executionStarted();
+        emit conexao().executionStarted();
+        emit conexao().executionFinished();
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        emit conexao().executionFinished();
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // --- the settings window's test ------------------------------------------------------------
+
+    void testarPelaJanela_data()
+    {
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("sucesso") << Senha << "Conexão realizada com sucesso."
+                                 << "";
+        QTest::newRow("senha errada") << "errada"
+                                      << ""
+                                      << "Conexão falhou.\n\nLogin failed for user 'valtrix'.";
+    }
+
+    void testarPelaJanela()
+    {
+        QFETCH(QString, senha);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, erro);
+        if (!estacao(senha))
+            return;
+        TFrmConfig janela(m_config.get());
+        DialogRecorder dialogos;
+        QCOMPARE(mensagemDe([&] { janela.findChild<QPushButton *>(QStringLiteral("btnTestar"))->click(); }),
+                 erro);
+        QCOMPARE(dialogos.texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        // The test used a connection of its own.
+        QVERIFY(!conexao().isOpen());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void importarTestaAConexao_data()
+    {
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("sucesso") << Senha << "";
+        QTest::newRow("senha errada") << "errada"
+                                      << "Conexão falhou.\n\nLogin failed for user 'valtrix'.";
+    }
+
+    void importarTestaAConexao()
+    {
+        QFETCH(QString, senha);
+        QFETCH(QString, erro);
+        if (!estacao())
+            return;
+        const QString arquivo = m_pasta->filePath(QStringLiteral("escola.dat"));
+        {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[ConfiguracaoAcesso]\r\nNumero=5\r\nServidor=(embutido)\r\nEndereco=\r\n"
+                                   "Porta=0\r\nBancoDados=demo.db\r\nUsuario=valtrix\r\nSenha=%1\r\n")
+                        .arg(Codificar(senha, ArquivoConexao::chaveConexao(5), int(senha.size())))
+                        .toLatin1());
+        }
+        TFrmConfig janela(m_config.get());
+        DialogRecorder dialogos;
+        dialogos.responder(DialogAnswer::arquivo(arquivo));
+        QCOMPARE(mensagemDe([&] { janela.Importar(); }), erro);
+        // No success message on import.
+        QCOMPARE(dialogos.count(), 1);
+        QCOMPARE(dialogos.last().kind, DialogRequest::Kind::OpenFile);
+        QCOMPARE(m_config->cdsConexao->valor(QStringLiteral("IdConexao")).toInt(), 5);
+    }
+};
+
+VALTRIX_TEST(TestConexao)
+#include "tst_Conexao.moc"
