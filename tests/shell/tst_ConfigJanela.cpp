@@ -101,6 +101,8 @@ class TestFrmConfig : public QObject
 private slots:
     void init()
     {
+        // No database connection module here: "Testar" must say so.
+        TFrmConfig::setTestadorConexao({});
         platform::AppContext::setArguments({QStringLiteral("valtrix")});
         novaEstacao();
     }
