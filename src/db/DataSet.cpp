@@ -245,6 +245,25 @@ void DataSet::open()
     notifyScroll();
 }
 
+void DataSet::createDataSet()
+{
+    if (isActive())
+        close();
+    if (m_fields.empty())
+        throw Exception(QStringLiteral("Não há campos declarados para criar o conjunto de dados."));
+    call(beforeOpen, *this);
+    m_rows.clear();
+    m_view.clear();
+    m_lastId = 0;
+    m_state = State::Browse;
+    m_modified = false;
+    rebuildView(nullptr);
+    call(afterOpen, *this);
+    notifyState();
+    notifyLayout();
+    notifyScroll();
+}
+
 void DataSet::close()
 {
     if (!isActive())

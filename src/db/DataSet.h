@@ -10,6 +10,7 @@
 // calculated fields), a local filter and sort, bookmarks and locate, parameters written as :Name,
 // master-detail parameters that follow a master data source, and single-handler events in the order
 // the program relies on. Every "before" handler may throw to stop the operation.
+// Fields made from the columns (none declared) live until an open brings other columns.
 
 #include "db/Connection.h"
 #include "db/Field.h"
@@ -81,6 +82,8 @@ public:
 
     // --- open and close ------------------------------------------------------------------------
     void open();
+    // Opens an empty in-memory table of the declared fields, without a connection.
+    void createDataSet();
     void close();
     bool isActive() const { return m_state != State::Inactive; }
     void setActive(bool active) { active ? open() : close(); }

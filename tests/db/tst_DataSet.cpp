@@ -400,6 +400,26 @@ private slots:
         QCOMPARE(ds->recordCount(), 4);
     }
 
+    void inMemoryTable()
+    {
+        DataSet mem;
+        QVERIFY_THROWS_EXCEPTION(Exception, mem.createDataSet());
+        mem.addField("Matricula", FieldType::String, 10);
+        mem.addField("Saldo", FieldType::Bcd, 2);
+        mem.createDataSet();
+        QVERIFY(mem.isEmpty());
+        for (int i = 1; i <= 3; ++i) {
+            mem.append();
+            mem.fieldByName("Matricula")->setValue(QString::number(i));
+            mem.fieldByName("Saldo")->setText(QString("%1,5").arg(i));
+            mem.post();
+        }
+        mem.setSort("Saldo DESC");
+        mem.first();
+        QCOMPARE(mem.fieldByName("Matricula")->asString(), QString("3"));
+        QCOMPARE(mem.recordCount(), 3);
+    }
+
     void rowLimit()
     {
         auto ds = produtos();
