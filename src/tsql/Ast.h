@@ -166,6 +166,14 @@ struct Select
     std::vector<SetOp> setOps;
     std::vector<OrderItem> orderBy; // applies to the whole (after set ops)
     int line = 0;
+    // WITH name (columns) AS (select), ... in front of the statement
+    struct Cte
+    {
+        QString name;
+        QStringList columns;
+        std::shared_ptr<Select> select;
+    };
+    std::vector<Cte> ctes;
 };
 
 struct ColumnDef

@@ -1748,6 +1748,16 @@ public:
     {
         switch (r->kind) {
         case TableRef::Table: {
+            if (r->name.size() == 1) {
+                auto cte = m_ctes.find(r->name.last().toLower());
+                if (cte != m_ctes.end()) {
+                    Source s = cte.value();
+                    s.key = (r->alias.isEmpty() ? r->name.last() : r->alias).toLower();
+                    s.sqlAlias = q(r->alias.isEmpty() ? r->name.last() : r->alias);
+                    scope.sources.append(s);
+                    return q(cte.key()) + QStringLiteral(" AS ") + s.sqlAlias;
+                }
+            }
             const TableInfo &t = lookupTable(r->name, line);
             Source s = tableSource(t, r->alias);
             for (const Source &other : scope.sources)
@@ -2072,9 +2082,55 @@ public:
         return QStringLiteral("SELECT %1%2%3").arg(c.distinct, items.join(QStringLiteral(", ")), c.rest);
     }
 
+    QHash<QString, Source> m_ctes;
+
+    // WITH ... : each expression becomes a named SQLite CTE usable as a table by what follows.
+    QString commonTableExpressions(const Select &s)
+    {
+        QStringList parts;
+        bool recursive = false;
+        for (const Select::Cte &c : s.ctes) {
+            const QString key = c.name.toLower();
+            // The anchor (first member) gives the columns, so that a recursive member can refer to them.
+            Select anchor = *c.select;
+            anchor.setOps.clear();
+            anchor.orderBy.clear();
+            CompiledQuery first = selectQuery(anchor, nullptr, nullptr);
+            Source src;
+            for (int i = 0; i < first.names.size(); ++i) {
+                ColumnInfo ci;
+                ci.name = i < c.columns.size() ? c.columns[i] : first.names[i];
+                if (ci.name.isEmpty())
+                    throw err(8155,
+                              QStringLiteral("No column name was specified for column %1 of '%2'.")
+                                  .arg(i + 1)
+                                  .arg(c.name),
+                              s.line);
+                ci.type = first.types[i];
+                src.columns.append(ci);
+                src.sqlColumns << q(QStringLiteral("__c%1").arg(i + 1));
+            }
+            m_ctes.insert(key, src);
+            CompiledQuery whole = selectQuery(*c.select, nullptr, nullptr);
+            if (whole.sql.contains(q(key)))
+                recursive = true;
+            parts << QStringLiteral("%1 AS (%2)").arg(q(key), whole.sql);
+        }
+        return QStringLiteral("WITH %1%2 ")
+            .arg(recursive ? QStringLiteral("RECURSIVE ") : QString(), parts.join(QStringLiteral(", ")));
+    }
+
     CompiledQuery selectQuery(const Select &s, Scope *outer, const QVector<TypeInfo> *targetTypes,
                               bool existsOnly = false)
     {
+        if (!s.ctes.empty()) {
+            const QString with = commonTableExpressions(s);
+            Select body = s;
+            body.ctes.clear();
+            CompiledQuery out = selectQuery(body, outer, targetTypes, existsOnly);
+            out.sql = with + out.sql;
+            return out;
+        }
         std::vector<Core> cores;
         cores.push_back(core(s, outer, existsOnly));
         for (const Select::SetOp &op : s.setOps) {

@@ -815,6 +815,32 @@ private:
         const Token &t = peek();
         if (t.kind == Tok::Ident && !t.quoted) {
             const QString w = t.text.toUpper();
+            if (w == QLatin1String("WITH") && peek(1).kind == Tok::Ident) {
+                // common table expressions in front of a SELECT
+                auto s = makeStmt(SK::Select, t);
+                ++m_pos;
+                std::vector<Select::Cte> ctes;
+                do {
+                    Select::Cte c;
+                    c.name = ident();
+                    if (op("(")) {
+                        do {
+                            c.columns << ident();
+                        } while (op(","));
+                        expectOp(")");
+                    }
+                    expectWord("AS");
+                    expectOp("(");
+                    c.select = selectExpr();
+                    expectOp(")");
+                    ctes.push_back(c);
+                } while (op(","));
+                if (!peek().isWord("SELECT"))
+                    fail();
+                s->select = selectExpr();
+                s->select->ctes = ctes;
+                return s;
+            }
             if (w == QLatin1String("SELECT")) {
                 auto s = makeStmt(SK::Select, t);
                 s->select = selectExpr();

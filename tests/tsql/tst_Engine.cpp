@@ -115,6 +115,12 @@ private slots:
         row("SELECT RIGHT('abcdef', 2) + LEFT('xyz', 1)", "efx");
         row("SELECT ISNULL(NULL, 'n')", "n");
         row("SELECT IIF(2 > 1, 'sim', 'não')", "sim");
+        row("WITH c (Nome, Total) AS (SELECT t.NomeCantina, SUM(x.Saldo) FROM TbCantina t JOIN TbCaixa x ON "
+            "x.IdCantina = "
+            "t.IdCantina GROUP BY t.NomeCantina) SELECT TOP 1 Nome + ':' + CAST(Total AS VARCHAR(20)) FROM c "
+            "ORDER BY Total DESC",
+            "Central:10.50");
+        row("WITH n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) SELECT SUM(i) FROM n", "55");
         row("ALTER TABLE TbCantina ADD StAtiva BIT NOT NULL CONSTRAINT DF_TbCantina_StAtiva DEFAULT (1) "
             "SELECT COUNT(*) FROM TbCantina WHERE StAtiva = 1",
             "2");
