@@ -1151,8 +1151,6 @@ private:
         }
         word("FROM");
         s->target = multiName();
-        if (peek().kind == Tok::Ident && !isReserved(peek()))
-            s->targetAlias = ident(); // DELETE FROM t alias is refused by SQL Server; keep the name
         if (word("FROM"))
             s->from = fromList();
         if (word("WHERE"))

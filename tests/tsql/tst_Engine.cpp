@@ -242,6 +242,17 @@ private slots:
             "Incorrect syntax near 'OFFSET'.");
         row("SELECT 1\nGO", 102, "Incorrect syntax near 'GO'.");
         row("SELECT IFNULL(1, 2)", 195, "'IFNULL' is not a recognized built-in function name.");
+        row("SELECT strftime('%Y', GETDATE())", 195,
+            "'strftime' is not a recognized built-in function name.");
+        row("INSERT OR REPLACE INTO TbCantina VALUES (1, 'x')", 102, "Incorrect syntax near 'OR'.");
+        row("CREATE TABLE IF NOT EXISTS TbX (a INT)", 102, "Incorrect syntax near 'IF'.");
+        row("CREATE TABLE TbX (a INTEGER PRIMARY KEY AUTOINCREMENT)", 102,
+            "Incorrect syntax near 'AUTOINCREMENT'.");
+        row("SELECT 1 WHERE 1 == 1", 102, "Incorrect syntax near '='.");
+        row("SELECT `a`", 102, "Incorrect syntax near '`'.");
+        row("PRAGMA table_info(TbCaixa)", 102, "Incorrect syntax near 'PRAGMA'.");
+        row("SELECT NomeCaixa FROM TbCaixa WHERE NomeCaixa GLOB 'C*'", 102, "Incorrect syntax near 'GLOB'.");
+        row("DELETE FROM TbCaixa RETURNING IdCaixa", 102, "Incorrect syntax near 'RETURNING'.");
         row("SELECT * FROM TbNada", 208, "Invalid object name 'TbNada'.");
         row("SELECT Nada FROM TbCaixa", 207, "Invalid column name 'Nada'.");
         row("SELECT IdCantina FROM TbCaixa c JOIN TbCantina t ON t.IdCantina = c.IdCantina", 209,
