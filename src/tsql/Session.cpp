@@ -104,6 +104,7 @@ struct Variable
 {
     TypeInfo type;
     QVariant value; // stored form
+    const void *declaredBy = nullptr;
 };
 
 enum class Flow { Normal, Break, Continue, Return };
@@ -971,7 +972,14 @@ public:
                                 QStringLiteral("Table variables are not supported by the embedded engine."),
                                 s.line);
                 const QString key = v.name.toLower();
-                if (vars.contains(key))
+                auto existing = vars.find(key);
+                if (existing != vars.end() && existing->declaredBy == &v) {
+                    // the same DECLARE run again (in a loop): only its initial value is assigned again
+                    if (v.init)
+                        existing->value = evalScalar(v.init, existing->type);
+                    continue;
+                }
+                if (existing != vars.end())
                     throw Error(
                         134, 15, 1,
                         QStringLiteral("The variable name '%1' has already been declared. Variable names "
@@ -981,7 +989,7 @@ public:
                 TypeInfo t = v.type;
                 if (t.isDecimal() && t.precision > 18)
                     t.precision = 18;
-                vars.insert(key, Variable{t, QVariant()});
+                vars.insert(key, Variable{t, QVariant(), &v});
                 if (v.init)
                     vars[key].value = evalScalar(v.init, t);
             }

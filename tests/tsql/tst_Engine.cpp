@@ -115,6 +115,10 @@ private slots:
         row("SELECT RIGHT('abcdef', 2) + LEFT('xyz', 1)", "efx");
         row("SELECT ISNULL(NULL, 'n')", "n");
         row("SELECT IIF(2 > 1, 'sim', 'não')", "sim");
+        row("DECLARE @i INT = 0, @t INT = 0 WHILE @i < 3 BEGIN DECLARE @k INT = 10 SET @t = @t + @k + @i SET "
+            "@i = @i + 1 END "
+            "SELECT @t",
+            "33");
         row("WITH c (Nome, Total) AS (SELECT t.NomeCantina, SUM(x.Saldo) FROM TbCantina t JOIN TbCaixa x ON "
             "x.IdCantina = "
             "t.IdCantina GROUP BY t.NomeCantina) SELECT TOP 1 Nome + ':' + CAST(Total AS VARCHAR(20)) FROM c "
