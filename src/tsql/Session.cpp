@@ -85,6 +85,7 @@ struct Stmt
 struct Compiled
 {
     CompiledQuery query;
+    QVector<Column> columns;
     sqlite3_stmt *stmt = nullptr;
     ~Compiled()
     {
@@ -587,7 +588,7 @@ public:
             interrupted = false;
             throw Error(0, 11, 0, QStringLiteral("Operation cancelled by user."));
         }
-        if (commandTimeoutS > 0 && batchTimer.elapsed() > commandTimeoutS * 1000LL) {
+        if (commandTimeoutS > 0 && batchTimer.isValid() && batchTimer.elapsed() > commandTimeoutS * 1000LL) {
             timedOut = true;
             throw timeoutError();
         }
@@ -809,9 +810,10 @@ public:
         return Flow::Normal;
     }
 
-    void addResult(const CompiledQuery &q, QVector<QVector<QVariant>> &&rows)
+    // The column descriptions of a compiled query, built once and shared by every result.
+    static QVector<Column> describe(const CompiledQuery &q)
     {
-        ResultSet rs;
+        QVector<Column> columns;
         for (int i = 0; i < q.names.size(); ++i) {
             Column c;
             c.name = q.names[i];
@@ -826,10 +828,19 @@ public:
                               : q.types[i].type == Type::TinyInt  ? 3
                                                                   : 1;
             c.nullable = q.nullable.value(i, true);
-            rs.columns.append(c);
+            columns.append(c);
         }
+        return columns;
+    }
+
+    void addResult(Compiled &c, QVector<QVector<QVariant>> &&rows)
+    {
+        if (c.columns.isEmpty() && !c.query.names.isEmpty())
+            c.columns = describe(c.query);
+        ResultSet rs;
+        rs.columns = c.columns;
         rs.rows = std::move(rows);
-        result->resultSets.append(rs);
+        result->resultSets.append(std::move(rs));
     }
 
     Flow exec(const Statement &s)
@@ -1231,7 +1242,7 @@ public:
             rows.append(std::move(row));
         });
         rowCount = rows.size();
-        addResult(q, std::move(rows));
+        addResult(*c, std::move(rows));
         return Flow::Normal;
     }
 
@@ -1610,7 +1621,10 @@ public:
         synthetic.clear();
         timedOut = false;
         interrupted = false;
-        batchTimer.start();
+        if (commandTimeoutS > 0)
+            batchTimer.start();
+        else
+            batchTimer.invalidate();
         std::shared_ptr<CachedBatch> b = batchFor(text);
         if (b->batch.paramCount != ps.size() && b->batch.paramCount > ps.size())
             throw Error(
