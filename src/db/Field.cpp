@@ -113,14 +113,13 @@ QString Field::plainText(const QVariant &v) const
     if (!v.isValid() || v.isNull())
         return {};
     if (v.metaType() == QMetaType::fromType<Money>()) {
-        // As many decimals as the field declares (two by default for money), comma as separator.
-        const int decimals = m_type == FieldType::Bcd && m_size > 0 ? qMin(m_size, Money::Decimals) : 2;
+        // The general form: comma as separator, no trailing zeros ("4,5", "10").
         QString text = v.value<Money>().toString(Money::Decimals);
         const int point = text.indexOf(QLatin1Char('.'));
         QString frac = text.mid(point + 1);
-        while (frac.size() > decimals && frac.endsWith(QLatin1Char('0')))
+        while (frac.endsWith(QLatin1Char('0')))
             frac.chop(1);
-        return text.left(point) + QLatin1Char(',') + frac;
+        return frac.isEmpty() ? text.left(point) : text.left(point) + QLatin1Char(',') + frac;
     }
     switch (v.metaType().id()) {
     case QMetaType::Double:

@@ -97,6 +97,8 @@ private slots:
         ds->prior();
         QCOMPARE(ds->fieldByName("Preco")->displayText(), QString("1.234,50"));
         QCOMPARE(ds->fieldByName("Calc_Dobro")->asMoney(), Money::fromString("2469"));
+        QCOMPARE(ds->fieldByName("Calc_Dobro")->text(), QString("2469")); // no format: the general form
+        QCOMPARE(ds->fieldByName("Preco")->text(), QString("1234,5"));
         QCOMPARE(ds->fieldByName("IdProduto")->displayLabel(), QString("Código"));
 
         int visited = 0;
