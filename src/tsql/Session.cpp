@@ -537,9 +537,20 @@ public:
             return v.toLongLong() != 0;
         case Type::TinyInt:
         case Type::SmallInt:
-        case Type::Int:
-            return int(v.toLongLong());
+        case Type::Int: {
+            // SQLite computes in 64 bits: an INT result beyond 32 bits is SQL Server's overflow.
+            const qint64 x = v.toLongLong();
+            if (x > INT32_MAX || x < INT32_MIN || v.typeId() == QMetaType::Double)
+                throw Error(
+                    8115, 16, 2,
+                    QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+            return int(x);
+        }
         case Type::BigInt:
+            if (v.typeId() == QMetaType::Double)
+                throw Error(
+                    8115, 16, 2,
+                    QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
             return qlonglong(v.toLongLong());
         case Type::Decimal:
         case Type::Money:

@@ -297,6 +297,8 @@ private slots:
         row("UPDATE TbCaixa SET Saldo = 9999999999.99 * 10", 8115,
             "Arithmetic overflow error converting numeric to data type numeric.");
         row("SELECT 1 / 0", 8134, "Divide by zero error encountered.");
+        row("DECLARE @i INT = 2147483647 SELECT @i + 1", 8115,
+            "Arithmetic overflow error converting expression to data type int.");
         row("DECLARE @d DECIMAL(12,2) = 1 SELECT @d / 0", 8134, "Divide by zero error encountered.");
         row("INSERT INTO TbCaixaMovimentacao (IdCaixaMovimentacao, IdCaixa, Valor) VALUES (1, 1, 1)", 544,
             "Cannot insert explicit value for identity column in table 'TbCaixaMovimentacao' when "
