@@ -57,6 +57,16 @@ bool Field::isNull() const
     return !v.isValid() || v.isNull();
 }
 
+void Field::cutToDecimals()
+{
+    if (m_type != FieldType::Bcd || isNull() || m_size < 0 || m_size >= Money::Decimals)
+        return;
+    const Money value = asMoney();
+    const Money cut = value.truncated(m_size);
+    if (cut != value)
+        setValue(QVariant::fromValue(cut));
+}
+
 QString Field::asString() const
 {
     return plainText(value());

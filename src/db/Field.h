@@ -62,6 +62,9 @@ public:
     QVariant oldValue() const;
     bool isNull() const;
     void clear() { setValue(QVariant()); }
+    // Bcd fields: cuts the value towards zero to the declared decimals (12.345 -> 12.34) and stores
+    // it back. Nothing happens to other fields, nulls, or values that already fit.
+    void cutToDecimals();
 
     QString asString() const;
     int asInteger() const;

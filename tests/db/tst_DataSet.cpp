@@ -190,6 +190,12 @@ private slots:
         QCOMPARE(nome->asString(), QString("Um nome lo")); // cut to the size
         QVERIFY_THROWS_EXCEPTION(Exception, ds->fieldByName("Calc_Dobro")->setValue(1));
         QVERIFY_THROWS_EXCEPTION(Exception, ds->fieldByName("IdGrupo")->setValue("abc"));
+        ds->fieldByName("Preco")->setText("12,345");
+        ds->fieldByName("Preco")->cutToDecimals();
+        QCOMPARE(ds->fieldByName("Preco")->asMoney(), Money::fromString("12.34"));
+        ds->fieldByName("Preco")->setValue(-12.349);
+        ds->fieldByName("Preco")->cutToDecimals();
+        QCOMPARE(ds->fieldByName("Preco")->displayText(), QString("-12,34"));
         ds->fieldByName("Preco")->setText("10,5");
         QCOMPARE(ds->fieldByName("Preco")->asMoney(), Money::fromString("10.5"));
         QCOMPARE(ds->fieldByName("Calc_Dobro")->asMoney(), Money::fromString("21")); // recalculated at once
