@@ -742,8 +742,13 @@ public:
         sqlite3_reset(st);
         bindAll(st, c.query);
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            row(st);
+        try {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                row(st);
+        } catch (...) {
+            sqlite3_reset(st); // never leave a statement holding its read lock
+            throw;
+        }
         if (rc != SQLITE_DONE) {
             sqlite3_reset(st);
             throwSqlite(rc, &c.query, line);
