@@ -1414,6 +1414,8 @@ public:
             return make(QStringLiteral("(CASE WHEN %1 THEN NULL ELSE %2 END)").arg(cmp.sql, a.sql), a.type,
                         a.isAggregate);
         }
+        if (n == QLatin1String("UPDATE"))
+            throw err(50000, QStringLiteral("UPDATE() can only be used inside a trigger."), line, 15);
         if (n == QLatin1String("IIF")) {
             argCount(e, 3, 3);
             const CExpr cond = boolExpr(e.args[0], scope);

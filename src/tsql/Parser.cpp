@@ -500,8 +500,11 @@ private:
                 e->text = QStringLiteral("CONVERT");
                 return e;
             }
-            if (isReserved(t) && !(up == QLatin1String("LEFT") || up == QLatin1String("RIGHT")) &&
-                !(up == QLatin1String("IDENTITY")))
+            // LEFT(...), RIGHT(...) and a trigger's UPDATE(column) are function calls
+            const bool call =
+                peek(1).isOp("(") && (up == QLatin1String("LEFT") || up == QLatin1String("RIGHT") ||
+                                      up == QLatin1String("UPDATE"));
+            if (isReserved(t) && !call && !(up == QLatin1String("IDENTITY")))
                 fail();
         }
         QStringList parts;
