@@ -154,7 +154,7 @@ BEGIN
         @Descricao
         + ' ' + 'Quantidade: ' + CAST(i.QtdeEstoque AS VARCHAR(40)) + ISNULL(', mínimo: ' + CAST(i.QtdeEstoqueMinimo AS VARCHAR(40)), ''),
         CAST(
-            'Estoque (estoque / produto) ' + CAST(i.IdCantina AS VARCHAR(50)) + ' / ' + CAST(i.IdProduto AS VARCHAR(50))
+            'Saldo em estoque ' + CAST(i.IdCantina AS VARCHAR(50)) + ' / ' + CAST(i.IdProduto AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = i.IdProduto) + ' em ' + (SELECT c.NomeCantina FROM dbo.TbCantina AS c WHERE c.IdCantina = i.IdCantina), '')
             AS VARCHAR(299)
         )
@@ -165,7 +165,7 @@ BEGIN
         'Registro excluído.'
         + ' ' + 'Quantidade: ' + CAST(d.QtdeEstoque AS VARCHAR(40)) + ISNULL(', mínimo: ' + CAST(d.QtdeEstoqueMinimo AS VARCHAR(40)), ''),
         CAST(
-            'Estoque (estoque / produto) ' + CAST(d.IdCantina AS VARCHAR(50)) + ' / ' + CAST(d.IdProduto AS VARCHAR(50))
+            'Saldo em estoque ' + CAST(d.IdCantina AS VARCHAR(50)) + ' / ' + CAST(d.IdProduto AS VARCHAR(50))
             + ISNULL(' - ' + (SELECT p.NomeProduto FROM dbo.TbProduto AS p WHERE p.IdProduto = d.IdProduto) + ' em ' + (SELECT c.NomeCantina FROM dbo.TbCantina AS c WHERE c.IdCantina = d.IdCantina), '')
             AS VARCHAR(299)
         )
