@@ -140,6 +140,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, c.execute("SELECT 1"));
     }
 
+    void unreachableServer()
+    {
+        // The real SQL Server driver of this machine, pointed at a closed local port.
+        ConnectionParams p;
+        p.server = "127.0.0.1,1";
+        p.database = "Valtrix";
+        p.login = "sa";
+        p.password = "x";
+        p.loginTimeout = 2;
+        Connection c;
+        try {
+            c.open(p);
+            QFAIL("connected to a closed port");
+        } catch (const DatabaseError &e) {
+            if (e.message().contains("FreeTDS") && e.message().contains("open lib"))
+                QSKIP("FreeTDS ODBC driver (package tdsodbc) not installed");
+            QVERIFY2(e.sqlState().startsWith("08"), qPrintable(e.sqlState() + " " + e.message()));
+            if (e.sqlState() == "08S01")
+                QCOMPARE(e.message(), DatabaseError::ConnectionLostMessage);
+            // The driver's own words stay at hand for the connection test.
+            QVERIFY(!e.driverMessage().isEmpty());
+            QVERIFY2(!e.driverMessage().startsWith('['), qPrintable(e.driverMessage()));
+        }
+        QVERIFY(!c.isOpen());
+    }
+
     void notificationsAroundEveryExecution()
     {
         QSignalSpy started(m_conn.get(), &Connection::executionStarted);
