@@ -255,6 +255,7 @@ struct VariableDecl
     ExprP defaultValue;
     // DECLARE @t TABLE (...)
     std::vector<ColumnDef> tableColumns;
+    std::vector<ConstraintDef> tableConstraints;
     bool isTable = false;
 };
 

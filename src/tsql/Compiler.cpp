@@ -3018,7 +3018,7 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
     const QString name = s.target.last();
     TableInfo t;
     t.name = name;
-    t.temp = name.startsWith(QLatin1Char('#'));
+    t.temp = name.startsWith(QLatin1Char('#')) || name.startsWith(QLatin1Char('@'));
     if (m_env.catalog->findTable(name))
         throw err(2714, QStringLiteral("There is already an object named '%1' in the database.").arg(name),
                   s.line);

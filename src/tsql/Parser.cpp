@@ -127,6 +127,14 @@ private:
         return t.text;
     }
     // schema.object or object (also server.db.schema.object and tempdb..#x)
+    // A table, or a table variable (@t).
+    QStringList targetName()
+    {
+        if (peek().kind == Tok::Variable)
+            return QStringList{next().text};
+        return multiName();
+    }
+
     QStringList multiName()
     {
         QStringList parts;
@@ -738,7 +746,7 @@ private:
             }
         } else {
             r->kind = TableRef::Table;
-            r->name = multiName();
+            r->name = targetName();
         }
         if (word("AS"))
             r->alias = ident();
@@ -1039,7 +1047,7 @@ private:
         if (word("TOP"))
             fail();
         word("INTO");
-        s->target = multiName();
+        s->target = targetName();
         if (peek().isOp("(") && !peek(1).isWord("SELECT")) {
             ++m_pos;
             do {
@@ -1127,7 +1135,7 @@ private:
             s->top = expr();
             expectOp(")");
         }
-        s->target = multiName();
+        s->target = targetName();
         if (peek().isWord("WITH") && peek(1).isOp("(")) {
             m_pos += 2;
             do {
@@ -1153,7 +1161,7 @@ private:
             expectOp(")");
         }
         word("FROM");
-        s->target = multiName();
+        s->target = targetName();
         if (word("FROM"))
             s->from = fromList();
         if (word("WHERE"))
@@ -1202,7 +1210,16 @@ private:
                 v.isTable = true;
                 expectOp("(");
                 do {
-                    v.tableColumns.push_back(columnDef(nullptr));
+                    if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
+                        peek().isWord("CHECK")) {
+                        QString name;
+                        if (word("CONSTRAINT"))
+                            name = ident();
+                        v.tableConstraints.push_back(constraintBody(name, false));
+                    } else {
+                        v.tableColumns.push_back(columnDef(&v.tableConstraints));
+                    }
+                    m_ddl = true;
                 } while (op(","));
                 expectOp(")");
             } else {

@@ -994,10 +994,10 @@ public:
             return execDrop(s);
         case SK::Declare:
             for (const VariableDecl &v : s.vars) {
-                if (v.isTable)
-                    throw Error(50000, 16, 1,
-                                QStringLiteral("Table variables are not supported by the embedded engine."),
-                                s.line);
+                if (v.isTable) {
+                    declareTableVariable(v, s.line);
+                    continue;
+                }
                 const QString key = v.name.toLower();
                 auto existing = vars.find(key);
                 if (existing != vars.end() && existing->declaredBy == &v) {
@@ -1157,6 +1157,48 @@ public:
     }
 
     std::vector<ExprP> synthetic;
+    QStringList tableVariables;
+
+    // A table variable is a temporary table named after the variable, dropped when the batch ends.
+    void declareTableVariable(const VariableDecl &v, int line)
+    {
+        const QString key = v.name.toLower();
+        if (tableVariables.contains(key) || vars.contains(key))
+            throw Error(
+                134, 15, 1,
+                QStringLiteral("The variable name '%1' has already been declared. Variable names must be "
+                               "unique within a query batch or stored procedure.")
+                    .arg(v.name),
+                line);
+        Statement create;
+        create.kind = SK::CreateTable;
+        create.line = line;
+        create.target = QStringList{v.name};
+        create.columnDefs = v.tableColumns;
+        create.constraints = v.tableConstraints;
+        CompileEnv e = env();
+        Compiler comp(e);
+        TableInfo t;
+        const QStringList sql = comp.createTable(create, &t);
+        for (const QString &x : sql)
+            execRaw(x, line);
+        catalog.tables.insert(key, t);
+        tableVariables << key;
+    }
+
+    void dropTableVariables()
+    {
+        for (const QString &key : std::as_const(tableVariables)) {
+            if (const TableInfo *t = catalog.findTable(key))
+                sqlite3_exec(db,
+                             QStringLiteral("DROP TABLE IF EXISTS %1").arg(t->sqlName()).toUtf8().constData(),
+                             nullptr, nullptr, nullptr);
+            catalog.tables.remove(key);
+        }
+        if (!tableVariables.isEmpty())
+            schemaChanged();
+        tableVariables.clear();
+    }
 
     void rollback()
     {
@@ -1653,6 +1695,7 @@ public:
         } catch (const Error &e) {
             current.reset();
             result = nullptr;
+            dropTableVariables();
             lastError = e.number();
             if (tranCount > 0 && sqlite3_get_autocommit(db))
                 tranCount = 0; // SQLite ended the transaction itself
@@ -1663,6 +1706,7 @@ public:
         }
         current.reset();
         result = nullptr;
+        dropTableVariables();
         return r;
     }
 

@@ -115,6 +115,12 @@ private slots:
         row("SELECT RIGHT('abcdef', 2) + LEFT('xyz', 1)", "efx");
         row("SELECT ISNULL(NULL, 'n')", "n");
         row("SELECT IIF(2 > 1, 'sim', 'não')", "sim");
+        row("DECLARE @t TABLE (Id INT NOT NULL PRIMARY KEY, Valor DECIMAL(12,2)) INSERT INTO @t VALUES (1, "
+            "2.5), (2, 3) "
+            "UPDATE @t SET Valor = Valor * 2 WHERE Id = 2 DELETE FROM @t WHERE Id = 1 "
+            "SELECT SUM(x.Valor) FROM @t x JOIN TbCaixa c ON c.IdCaixa = x.Id",
+            "6.00");
+        row("DECLARE @t TABLE (a INT) SELECT ISNULL(OBJECT_ID('tempdb..#t'), 0)", "0");
         row("DECLARE @i INT = 0, @t INT = 0 WHILE @i < 3 BEGIN DECLARE @k INT = 10 SET @t = @t + @k + @i SET "
             "@i = @i + 1 END "
             "SELECT @t",
