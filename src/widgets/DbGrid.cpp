@@ -325,3 +325,22 @@ void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 }
 
 } // namespace widgets
+
+namespace widgets {
+
+bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const EditTriggers opening =
+        DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed | CurrentChanged;
+    if (trigger != AllEditTriggers && (opening & trigger) && !m_readOnly && fieldAt(index.column())) {
+        db::DataSet *ds = dataSet();
+        const bool editing = ds && ds->isEditing();
+        const bool mayEdit = editing || (m_source && m_source->isEnabled() && m_source->autoEdit() && ds &&
+                                         ds->state() == db::DataSet::State::Browse);
+        if (!mayEdit)
+            return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+} // namespace widgets

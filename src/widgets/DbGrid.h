@@ -68,11 +68,17 @@ public:
     // Widths from the columns' settings and the fields' display widths.
     void resetColumnWidths();
 
+    using QTableView::edit;
+    // Typing does not jump to a row by itself: type-ahead belongs to the grid's companion.
+    void keyboardSearch(const QString &) override {}
+
 signals:
     void titleClicked(int column);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // Cells open for typing only where the data source lets the record be edited.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
     void init();

@@ -115,6 +115,42 @@ private slots:
         QCOMPARE(f->errors, QStringList());
         QCOMPARE(f->field("Preco")->asMoney(), Money::fromString("99.9"));
         QCOMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("99,90"));
+        f->produtos->post();
+
+        // Without an automatic edit, typing opens no cell while the record is browsed.
+        f->dsProdutos->setAutoEdit(false);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QVERIFY(!grid->viewport()->findChild<QLineEdit *>());
+        QTest::keyClick(grid, Qt::Key_X);
+        QCOMPARE(f->produtos->state(), db::DataSet::State::Browse);
+        QCOMPARE(f->produtos->recNo(), 2); // and no jump to a row by its text either
+    }
+
+    void companionHooks()
+    {
+        window = std::make_unique<QWidget>();
+        auto *grid = new DbGrid(f->dsProdutos.get(), window.get());
+        grid->setGeometry(0, 0, 400, 150);
+        grid->dataModel()->setCheckColumn(true);
+        QList<int> painted;
+        grid->setCellPainter([&painted](QPainter *, const QStyleOptionViewItem &, const QModelIndex &index) {
+            if (index.column() != 0)
+                return false;
+            painted << index.row();
+            return true;
+        });
+        QPixmap arrow(16, 16);
+        arrow.fill(Qt::red);
+        grid->setTitleImage(1, arrow);
+        QVERIFY(showActive(window.get()));
+        const QImage shot = grid->grab().toImage();
+        QCOMPARE(painted.size() >= 3, true);
+        QCOMPARE(grid->columnWidth(0), 20);
+        // The title image sits at the right end of column 1's title.
+        const int right = grid->verticalHeader()->width() + grid->frameWidth() +
+                          grid->horizontalHeader()->sectionViewportPosition(1) + grid->columnWidth(1) - 6;
+        QCOMPARE(shot.pixelColor(right, grid->frameWidth() + grid->horizontalHeader()->height() / 2),
+                 QColor(Qt::red));
     }
 
     void fittingColumnsFillsTheWidth()
