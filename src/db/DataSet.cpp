@@ -240,6 +240,8 @@ void DataSet::open()
     m_bof = true;
     m_eof = m_view.isEmpty();
     call(afterOpen, *this);
+    if (!m_view.isEmpty())
+        call(afterScroll, *this);
     notifyState();
     notifyLayout();
     notifyScroll();
@@ -516,6 +518,7 @@ void DataSet::insert()
     checkActive();
     checkBrowseMode();
     call(beforeInsert, *this);
+    call(beforeScroll, *this);
     auto row = std::make_unique<Row>();
     row->id = ++m_lastId;
     row->values.resize(fieldCount());
@@ -535,6 +538,7 @@ void DataSet::insert()
     call(onNewRecord, *this);
     calculate(raw);
     call(afterInsert, *this);
+    call(afterScroll, *this);
     notifyScroll();
 }
 
@@ -543,6 +547,7 @@ void DataSet::append()
     checkActive();
     checkBrowseMode();
     call(beforeInsert, *this);
+    call(beforeScroll, *this);
     auto row = std::make_unique<Row>();
     row->id = ++m_lastId;
     row->values.resize(fieldCount());
@@ -561,6 +566,7 @@ void DataSet::append()
     call(onNewRecord, *this);
     calculate(raw);
     call(afterInsert, *this);
+    call(afterScroll, *this);
     notifyScroll();
 }
 
@@ -633,6 +639,7 @@ void DataSet::cancel()
         setState(State::Browse);
         notifyLayout();
         call(afterCancel, *this);
+        call(afterScroll, *this);
         notifyScroll();
         return;
     }

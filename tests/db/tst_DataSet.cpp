@@ -55,6 +55,8 @@ class TestDataSet : public QObject
         ds.beforeOpen = log("beforeOpen");
         ds.afterOpen = log("afterOpen");
         ds.beforeClose = log("beforeClose");
+        ds.beforeScroll = log("beforeScroll");
+        ds.afterScroll = log("afterScroll");
         ds.afterClose = log("afterClose");
     }
 
@@ -143,10 +145,11 @@ private slots:
         ds->cancel();
         ds->remove();
         ds->close();
-        const QStringList expected{"beforeOpen",  "afterOpen",    "beforeInsert", "newRecord",
-                                   "afterInsert", "beforePost",   "afterPost",    "beforeEdit",
-                                   "afterEdit",   "beforeCancel", "afterCancel",  "beforeDelete",
-                                   "afterDelete", "beforeClose",  "afterClose"};
+        const QStringList expected{"beforeOpen",   "afterOpen",   "afterScroll",  "beforeInsert",
+                                   "beforeScroll", "newRecord",   "afterInsert",  "afterScroll",
+                                   "beforePost",   "afterPost",   "beforeEdit",   "afterEdit",
+                                   "beforeCancel", "afterCancel", "beforeDelete", "beforeScroll",
+                                   "afterDelete",  "afterScroll", "beforeClose",  "afterClose"};
         QCOMPARE(m_log, expected);
     }
 
