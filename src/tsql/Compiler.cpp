@@ -1736,13 +1736,20 @@ public:
         return s;
     }
 
+    static Error missingTable(const QStringList &name, int line)
+    {
+        if (name.last().startsWith(QLatin1Char('@')))
+            return err(1087, QStringLiteral("Must declare the table variable \"%1\".").arg(name.last()), line,
+                       15);
+        return err(208, QStringLiteral("Invalid object name '%1'.").arg(name.join(QLatin1Char('.'))), line);
+    }
+
     const TableInfo &lookupTable(const QStringList &name, int line)
     {
         const QString n = name.last();
         const TableInfo *t = m_env.catalog->findTable(n);
         if (!t)
-            throw err(208, QStringLiteral("Invalid object name '%1'.").arg(name.join(QLatin1Char('.'))),
-                      line);
+            throw missingTable(name, line);
         return *t;
     }
 
@@ -2256,8 +2263,7 @@ public:
     {
         TableInfo *t = m_env.catalog->findTable(name.last());
         if (!t)
-            throw err(208, QStringLiteral("Invalid object name '%1'.").arg(name.join(QLatin1Char('.'))),
-                      line);
+            throw missingTable(name, line);
         if (t->view)
             throw err(
                 4405,
@@ -2428,7 +2434,7 @@ public:
             }
         }
         if (!table)
-            throw err(208, QStringLiteral("Invalid object name '%1'.").arg(target), s.line);
+            throw missingTable(QStringList{target}, s.line);
         if (table->view)
             throw err(
                 4405,
