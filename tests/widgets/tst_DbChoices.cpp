@@ -172,6 +172,14 @@ private slots:
         f->produtos->prior();
         QCOMPARE(foto->image().pixelColor(1, 1), QColor(Qt::red));
 
+        // Photos are JPEG files.
+        QImage blue(30, 20, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(foto->setImage(blue));
+        QVERIFY(f->field("Foto")->asBytes().startsWith("\xFF\xD8"));
+        QCOMPARE(foto->image().size(), QSize(30, 20));
+        f->produtos->cancel();
+
         QVERIFY_THROWS_EXCEPTION(Exception, foto->setImageData("não é imagem"));
         QCOMPARE(f->produtos->state(), db::DataSet::State::Browse);
 

@@ -180,6 +180,28 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("Coxinha"));
     }
 
+    // Times of day are whole minutes typed and shown as H:MM through the field's own text hooks.
+    void fieldTextHooksDecideTheText()
+    {
+        db::Field *grupo = f->field("IdGrupo");
+        grupo->onGetText = [](const db::Field &field, bool) {
+            const int minutes = field.asInteger();
+            return field.isNull()
+                       ? QString()
+                       : QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        };
+        grupo->onSetText = [](db::Field &field, const QString &text) {
+            const QStringList parts = text.split(QLatin1Char(':'));
+            field.setValue(parts.value(0).toInt() * 60 + parts.value(1).toInt());
+        };
+        form(QStringLiteral("IdGrupo"));
+        QCOMPARE(edit->text(), QStringLiteral("0:01"));
+        typeInto(edit, QStringLiteral("7:30"));
+        other->setFocus();
+        QCOMPARE(grupo->value(), QVariant(450));
+        QCOMPARE(edit->text(), QStringLiteral("7:30"));
+    }
+
     void readOnlyFieldsAreNeverTyped()
     {
         form(QStringLiteral("Nome"));
