@@ -814,12 +814,15 @@ public:
 
     // ------------------------------------------------------------ statements
 
+    int completedStatements = 0;
+
     Flow execList(const std::vector<StmtP> &list)
     {
         for (const StmtP &s : list) {
             if (!s)
                 continue;
             const Flow f = exec(*s);
+            ++completedStatements;
             if (f != Flow::Normal)
                 return f;
         }
@@ -1205,8 +1208,14 @@ public:
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         tranCount = 0;
-        if (catalog.version != catalogVersionAtBegin) {
-            // Undo catalog changes made in the transaction: reload persistent entries, keep live temp tables.
+        if (catalog.version != catalogVersionAtBegin)
+            reloadCatalog(); // undo the catalog changes made in the transaction
+    }
+
+    // Reloads the persistent catalog, keeping the temporary tables that still exist.
+    void reloadCatalog()
+    {
+        {
             QMap<QString, TableInfo> temps;
             for (auto it = catalog.tables.begin(); it != catalog.tables.end(); ++it)
                 if (it->temp)
@@ -1669,6 +1678,32 @@ public:
 
     ExecResult execute(const QString &text, const QVector<QVariant> &ps)
     {
+        try {
+            return executeOnce(text, ps);
+        } catch (const Error &e) {
+            // Another process may have changed the schema since the catalog was read: when the batch failed
+            // on an unknown object before doing anything, read the catalog again and run it once more.
+            if ((e.number() == 208 || e.number() == 207) && completedStatements == 0 && tranCount == 0) {
+                const quint64 before = catalogFingerprint();
+                reloadCatalog();
+                if (catalogFingerprint() != before)
+                    return executeOnce(text, ps);
+            }
+            throw;
+        }
+    }
+
+    quint64 catalogFingerprint() const
+    {
+        quint64 h = quint64(catalog.tables.size()) * 1000003u + quint64(catalog.objects.size());
+        for (const TableInfo &t : catalog.tables)
+            h = h * 31 + quint64(t.columns.size()) + qHash(t.name.toLower());
+        return h;
+    }
+
+    ExecResult executeOnce(const QString &text, const QVector<QVariant> &ps)
+    {
+        completedStatements = 0;
         ExecResult r;
         result = &r;
         params = ps;

@@ -463,6 +463,25 @@ private slots:
         QCOMPARE(show(scalar(QStringLiteral("SELECT 2"))), QStringLiteral("2"));
     }
 
+    void seesTablesCreatedByAnotherConnection()
+    {
+        auto other =
+            Session::open(m_session->fileName(), QStringLiteral("valtrix"), QStringLiteral("segredo"));
+        QCOMPARE(
+            show(other->execute(QStringLiteral("SELECT COUNT(*) FROM TbCantina")).resultSets[0].rows[0][0]),
+            QStringLiteral("2"));
+        m_session->execute(QStringLiteral(
+            "CREATE TABLE TbNova (Id INT NOT NULL PRIMARY KEY) INSERT INTO TbNova VALUES (7)"));
+        QCOMPARE(show(other->execute(QStringLiteral("SELECT Id FROM TbNova")).resultSets[0].rows[0][0]),
+                 QStringLiteral("7"));
+        try {
+            other->execute(QStringLiteral("SELECT * FROM TbNadaMesmo"));
+            QFAIL("no error");
+        } catch (const tsql::Error &e) {
+            QCOMPARE(e.number(), 208);
+        }
+    }
+
     void rollbackUndoesSchemaChanges()
     {
         m_session->execute(QStringLiteral("BEGIN TRAN CREATE TABLE TbTemp (a INT) ROLLBACK"));
