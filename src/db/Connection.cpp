@@ -115,8 +115,17 @@ QList<ResultSet> Connection::run(Request &request)
     DriverStatement st;
     st.procedure = request.procedure;
     st.sql = request.sql;
-    if (!request.procedure)
+    if (request.positional) {
+        st.parsed.text = request.sql;
+        if (request.parameters) {
+            for (const Parameter &p : *request.parameters) {
+                st.parsed.markers << p.name();
+                st.parsed.names << p.name();
+            }
+        }
+    } else if (!request.procedure) {
         st.parsed = parseSqlParameters(request.sql);
+    }
     st.parameters = request.parameters ? request.parameters : &none;
     st.timeout = request.timeout < 0 ? m_commandTimeout : request.timeout;
     st.maxRows = request.maxRows;

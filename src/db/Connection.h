@@ -133,6 +133,8 @@ private:
 struct Connection::Request
 {
     bool procedure = false;
+    // The text already holds ? markers that take the parameters in their order (no :Name parsing).
+    bool positional = false;
     QString sql;                      // SQL text with :Name parameters, or the procedure's name
     Parameters *parameters = nullptr; // values by name; outputs come back here
     int timeout = -1;                 // -1: the connection's command time-out

@@ -3,6 +3,7 @@
 #include "OdbcFixture.h"
 #include "db/Command.h"
 #include "db/Connection.h"
+#include "db/ConnectionBatchExecutor.h"
 #include "db/DatabaseError.h"
 #include "platform/AppContext.h"
 #include "platform/ClientAliases.h"
@@ -186,6 +187,27 @@ private slots:
         cmd.setSql("INSERT INTO TbValor (Id, Nome) VALUES (:Id + 1, :Nome)");
         QCOMPARE(cmd.execute(), 1);
         QCOMPARE(m_conn->queryValue("SELECT Id FROM TbValor").toInt(), 6);
+    }
+
+    void batchesForTheScriptRunner()
+    {
+        ConnectionBatchExecutor executor(*m_conn);
+        executor.beginTransaction();
+        executor.executeBatch("INSERT INTO TbValor (Id, Nome) VALUES (?, ?)", {1, QString(":Nao")});
+        executor.executeBatch("INSERT INTO TbValor (Id, Nome) VALUES (2, ':Nome')");
+        executor.commitTransaction();
+        QCOMPARE(m_conn->queryValue("SELECT Nome FROM TbValor WHERE Id = 1").toString(), QString(":Nao"));
+        QCOMPARE(m_conn->queryValue("SELECT Nome FROM TbValor WHERE Id = 2").toString(), QString(":Nome"));
+        executor.beginTransaction();
+        executor.executeBatch("DELETE FROM TbValor");
+        try {
+            executor.executeBatch("INSERT INTO TbValor (Id) VALUES (1); SELEC");
+            QFAIL("a bad batch ran");
+        } catch (const BatchError &e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+        executor.rollbackTransaction();
+        QCOMPARE(m_conn->queryValue("SELECT COUNT(*) FROM TbValor").toInt(), 2);
     }
 
     void errorTranslation_data()
