@@ -263,6 +263,8 @@ private slots:
         const QPixmap shot = window->grab();
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(QDir::temp().filePath(QStringLiteral("widgets-form.png"))));
+        HabilitarControles(window.get(), false);
+        QVERIFY(window->grab().save(QDir::temp().filePath(QStringLiteral("widgets-form-disabled.png"))));
     }
 };
 
