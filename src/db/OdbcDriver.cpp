@@ -593,10 +593,16 @@ private:
         }
     }
 
-    static QVariant decimalFromText(const QString &text)
+    static QVariant decimalFromText(const QString &raw)
     {
+        // Some drivers leave out the zero before the point (".50", "-.50").
+        QString text = raw.trimmed();
+        if (text.startsWith(QLatin1Char('.')))
+            text.prepend(QLatin1Char('0'));
+        else if (text.startsWith(QLatin1String("-.")))
+            text.insert(1, QLatin1Char('0'));
         Money m;
-        if (Money::tryFromString(text.trimmed(), &m))
+        if (Money::tryFromString(text, &m))
             return QVariant::fromValue(m);
         bool ok = false;
         const double d = text.toDouble(&ok); // "1e-05" from drivers that keep decimals as real numbers

@@ -51,6 +51,8 @@ private slots:
         QCOMPARE(rs.columns[0].type, FieldType::Bcd);
         QCOMPARE(toMoney(rs.rows[0][0]), Money::fromString("3703703.67"));
         QCOMPARE(rs.rows[0][1].toString(), QString::fromUtf8("Açaí D'Ávila"));
+        QCOMPARE(toMoney(m_conn->queryValue("SELECT CAST(-0.5 AS DECIMAL(12,2))")),
+                 Money::fromString("-0.5"));
     }
 
     void transactionsAndErrors()
