@@ -1078,8 +1078,19 @@ public:
                                          "subquery is not introduced with EXISTS."),
                           e.line);
             CExpr c;
-            c.sql = QStringLiteral("(%1)").arg(sub.sql);
             c.type = sub.types[0];
+            // A subquery used as a value must give at most one row; one that surely does is left alone.
+            const Select &sel = *e.select;
+            const bool single =
+                sel.setOps.empty() &&
+                ((sel.top && sel.top->kind == EK::Integer && sel.top->text == QLatin1String("1")) ||
+                 (sel.groupBy.empty() && !sel.items.empty() && containsAggregate(sel.items[0].expr)) ||
+                 sel.from.empty());
+            if (single)
+                c.sql = QStringLiteral("(%1)").arg(sub.sql);
+            else
+                c.sql = QStringLiteral("(SELECT tsql_single(\"__c1\") FROM (SELECT * FROM (%1) LIMIT 2))")
+                            .arg(sub.sql);
             return c;
         }
         case EK::Exists: {

@@ -715,6 +715,36 @@ void fnPatIndex(sqlite3_context *c, int argc, sqlite3_value **argv)
     sqlite3_result_int(c, 0);
 }
 
+// Aggregate over the rows of a scalar subquery: its one value, NULL without rows, an error with two.
+struct SingleValue
+{
+    int rows;
+    sqlite3_value *value;
+};
+
+void singleStep(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    auto *acc = static_cast<SingleValue *>(sqlite3_aggregate_context(c, sizeof(SingleValue)));
+    if (!acc)
+        return sqlite3_result_error_nomem(c);
+    if (++acc->rows > 1)
+        return fail(
+            c, 512,
+            QStringLiteral("Subquery returned more than 1 value. This is not permitted when the subquery "
+                           "follows =, !=, <, <= , >, >= or when the subquery is used as an expression."));
+    acc->value = sqlite3_value_dup(argv[0]);
+}
+
+void singleFinal(sqlite3_context *c)
+{
+    auto *acc = static_cast<SingleValue *>(sqlite3_aggregate_context(c, 0));
+    if (!acc || !acc->value)
+        return sqlite3_result_null(c);
+    if (acc->rows == 1)
+        sqlite3_result_value(c, acc->value);
+    sqlite3_value_free(acc->value);
+}
+
 struct Fn
 {
     const char *name;
@@ -787,6 +817,8 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
         {"tsql_space", 1, fnSpace, true},
         {"tsql_patindex", 2, fnPatIndex, true},
     };
+    sqlite3_create_function_v2(db, "tsql_single", 1, SQLITE_UTF8, nullptr, nullptr, singleStep, singleFinal,
+                               nullptr);
     for (const Fn &f : fns) {
         int flags = SQLITE_UTF8;
         if (f.deterministic)

@@ -180,6 +180,11 @@ private slots:
         row("SELECT SUM(Saldo) FROM TbCaixa GROUP BY IdCantina HAVING SUM(Saldo) > 1", "10.50");
         row("SELECT MAX(x) FROM (SELECT IdCaixa AS x FROM TbCaixa UNION SELECT 7) d", "7");
         row("SELECT ISNULL(MAX(IdCaixa), 0) + 1 FROM TbCaixa", "3");
+        row("SELECT (SELECT NomeCaixa FROM TbCaixa WHERE IdCaixa = 2)", "Caixa 2");
+        row("SELECT ISNULL((SELECT NomeCaixa FROM TbCaixa WHERE IdCaixa = 9), '-')", "-");
+        row("SELECT c.NomeCantina FROM TbCantina c WHERE (SELECT x.Saldo FROM TbCaixa x WHERE x.IdCantina = "
+            "c.IdCantina) > 1",
+            "Central");
         row("SELECT YEAR(Abertura), COUNT(*) FROM TbCaixa GROUP BY YEAR(Abertura)", "NULL");
         row("SELECT t.NomeCantina + ':', COUNT(*) FROM TbCantina t JOIN TbCaixa c ON c.IdCantina = "
             "t.IdCantina "
@@ -303,6 +308,9 @@ private slots:
         row("UPDATE TbCaixa SET Saldo = 9999999999.99 * 10", 8115,
             "Arithmetic overflow error converting numeric to data type numeric.");
         row("SELECT 1 / 0", 8134, "Divide by zero error encountered.");
+        row("DECLARE @n VARCHAR(30) SET @n = (SELECT NomeCaixa FROM TbCaixa) SELECT @n", 512,
+            "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, "
+            "<= , >, >= or when the subquery is used as an expression.");
         row("DECLARE @i INT = 2147483647 SELECT @i + 1", 8115,
             "Arithmetic overflow error converting expression to data type int.");
         row("DECLARE @d DECIMAL(12,2) = 1 SELECT @d / 0", 8134, "Divide by zero error encountered.");
