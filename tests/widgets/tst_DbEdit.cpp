@@ -148,6 +148,12 @@ private slots:
         QVERIFY(edit->hasFocus());
         QCOMPARE(f->field("Validade")->value(), QVariant(QDate(2026, 12, 1)));
         QCOMPARE(edit->text(), QStringLiteral("31/02/2026"));
+        // Saving from the toolbar meets the same refusal and leaves the record in edit.
+        QVERIFY_THROWS_EXCEPTION(Exception, f->produtos->post());
+        QCOMPARE(f->produtos->state(), db::DataSet::State::Edit);
+        typeInto(edit, QStringLiteral("28/02/2026"));
+        f->produtos->post();
+        QCOMPARE(f->field("Validade")->value(), QVariant(QDate(2026, 2, 28)));
     }
 
     void readOnlyWhileBrowsing_data()
