@@ -2328,6 +2328,8 @@ public:
         CompiledQuery out;
         out.verb = QStringLiteral("INSERT");
         out.table = t.name;
+        out.tempTable = t.temp;
+        out.identity = t.identityColumn() >= 0;
         out.identityInsert = identityInsert;
         const QString head =
             QStringLiteral("INSERT INTO %1 (%2) ").arg(t.sqlName(), colSql.join(QStringLiteral(", ")));
@@ -2454,6 +2456,7 @@ public:
                     .arg(table->name),
                 s.line);
         out.table = table->name;
+        out.tempTable = table->temp;
         QStringList setCols, setVals;
         for (size_t i = 0; i < s.assignments.size(); ++i) {
             const ExprP &lhs = s.assignments[i].first;
@@ -2584,6 +2587,7 @@ public:
                     .arg(table->name),
                 s.line);
         out.table = table->name;
+        out.tempTable = table->temp;
         return out;
     }
 };

@@ -109,6 +109,8 @@ struct CompiledQuery
     QString verb; // "INSERT", "UPDATE", "DELETE"
     QString table;
     bool identityInsert = false;
+    bool tempTable = false; // the target is a temporary table
+    bool identity = false;  // the target has an identity column
 };
 
 // What the compiler needs to know about the session.

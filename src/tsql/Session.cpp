@@ -883,16 +883,12 @@ public:
                 throw Error(50000, 16, 1,
                             QStringLiteral("INSERT ... EXEC is not supported by the embedded engine."),
                             s.line);
-            const TableInfo *target = catalog.findTable(c->query.table);
             const qint64 n =
-                writing([&] { return run(*c, s.line, [](sqlite3_stmt *) {}); }, target && target->temp);
+                writing([&] { return run(*c, s.line, [](sqlite3_stmt *) {}); }, c->query.tempTable);
             rowCount = n;
             result->rowsAffected = n;
-            if (s.kind == SK::Insert && n > 0) {
-                if (const TableInfo *t = catalog.findTable(c->query.table))
-                    if (t->identityColumn() >= 0)
-                        scopeIdentity = qlonglong(sqlite3_last_insert_rowid(db));
-            }
+            if (s.kind == SK::Insert && n > 0 && c->query.identity)
+                scopeIdentity = qlonglong(sqlite3_last_insert_rowid(db));
             lastError = 0;
             return Flow::Normal;
         }
