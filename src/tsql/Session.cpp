@@ -1,3 +1,13 @@
+// The session: runs T-SQL batches on one SQLite connection.
+//
+// A batch is parsed once (cached by text, the parse-time SET options, the schema version and the
+// parameter types) and then interpreted statement by statement: control flow (IF, WHILE, BEGIN..END,
+// TRY..CATCH), DECLARE/SET of variables and transactions run here; every set-based statement is compiled
+// by Compiler to one SQLite statement, prepared once per cached batch, whose '?N' markers take the batch
+// parameters and the variables (stored form: INTEGER for integers and scaled decimals, REAL, TEXT for
+// strings and dates, BLOB). Errors come back as SQL Server's, translated in throwSqlite().
+// Procedures, functions and triggers are kept in the catalog with their source text (catalog.objects).
+
 #include "tsql/Engine.h"
 
 #include "tsql/Compiler.h"
