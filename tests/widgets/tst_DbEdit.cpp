@@ -65,6 +65,12 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("1.234,50"));
         f->produtos->last();
         QCOMPARE(nome->text(), QStringLiteral("Bolo"));
+        // A disabled data source blanks its widgets, as a closed dataset does.
+        f->dsProdutos->setEnabled(false);
+        QCOMPARE(nome->text(), QString());
+        QVERIFY(nome->isReadOnly());
+        f->dsProdutos->setEnabled(true);
+        QCOMPARE(nome->text(), QStringLiteral("Bolo"));
         f->produtos->close();
         QCOMPARE(nome->text(), QString());
         QVERIFY(nome->isReadOnly());

@@ -77,6 +77,14 @@ private slots:
         QVERIFY2(f->errors[0].contains(QStringLiteral("Nome")), qPrintable(f->errors[0]));
         QCOMPARE(f->produtos->state(), db::DataSet::State::Insert);
         QCOMPARE(grid->currentIndex().row(), 3);
+
+        // Closing empties the grid; opening again stands on the first row.
+        f->produtos->cancel();
+        f->produtos->close();
+        QCOMPARE(grid->model()->rowCount(), 0);
+        f->produtos->open();
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->currentIndex().row(), 0);
     }
 
     void titleClicksAreLeftToTheCompanion()
