@@ -8,6 +8,7 @@
 #include "widgets/DbLookupComboBox.h"
 
 #include <QBuffer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -100,6 +101,29 @@ private slots:
         QTest::keyClick(tipo, Qt::Key_Up);
         QCOMPARE(f->produtos->state(), db::DataSet::State::Browse);
         QCOMPARE(tipo->currentText(), QStringLiteral("Preparado"));
+    }
+
+    void editableComboWritesWhatWasTyped()
+    {
+        auto *layout = form();
+        auto *tipo = new DbComboBox(f->dsProdutos.get(), QStringLiteral("CdTipo"));
+        tipo->addItems({QStringLiteral("FIN"), QStringLiteral("PRE")});
+        tipo->setTypingAllowed(true);
+        auto *other = new DbComboBox(f->dsProdutos.get(), QStringLiteral("StAtivo"));
+        layout->addWidget(tipo);
+        layout->addWidget(other);
+        QVERIFY(showActive(window.get()));
+        QCOMPARE(tipo->currentText(), QStringLiteral("FIN"));
+        f->produtos->next();
+        QCOMPARE(tipo->currentText(), QStringLiteral("COM")); // no item, shown as typed
+
+        tipo->setFocus();
+        tipo->lineEdit()->selectAll();
+        QTest::keyClicks(tipo->lineEdit(), QStringLiteral("ING"));
+        QCOMPARE(f->produtos->state(), db::DataSet::State::Edit);
+        QCOMPARE(f->field("CdTipo")->asString(), QStringLiteral("COM"));
+        other->setFocus();
+        QCOMPARE(f->field("CdTipo")->asString(), QStringLiteral("ING"));
     }
 
     void lookupComboWritesTheKey()
