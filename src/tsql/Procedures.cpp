@@ -91,12 +91,13 @@ QVector<int> matchArguments(const ProcedureDefinition &proc, const QVector<CallA
         int target = -1;
         if (a.name.isEmpty()) {
             if (named)
-                throw Error(119, 15, 1,
-                            QStringLiteral("Must pass parameter number %1 and subsequent parameters as "
-                                           "'@name = value'. After the form '@name = value' has been used, all "
-                                           "subsequent parameters must be passed in the form '@name = value'.")
-                                .arg(i + 1),
-                            line, proc.name);
+                throw Error(
+                    119, 15, 1,
+                    QStringLiteral("Must pass parameter number %1 and subsequent parameters as "
+                                   "'@name = value'. After the form '@name = value' has been used, all "
+                                   "subsequent parameters must be passed in the form '@name = value'.")
+                        .arg(i + 1),
+                    line, proc.name);
             if (i >= int(params.size()))
                 throw Error(8144, 16, 2,
                             QStringLiteral("Procedure or function %1 has too many arguments specified.")

@@ -33,7 +33,8 @@ struct CallArgument
 // For each declared parameter, the index of the argument that gives it, or -1 (default or missing).
 // Throws SQL Server's errors: too many arguments (8144), an unknown name (8145), a positional argument
 // after a named one (119), a parameter given twice (8143), OUTPUT asked of an input parameter (8162).
-QVector<int> matchArguments(const ProcedureDefinition &proc, const QVector<CallArgument> &arguments, int line);
+QVector<int> matchArguments(const ProcedureDefinition &proc, const QVector<CallArgument> &arguments,
+                            int line);
 
 // "Procedure or function 'X' expects parameter '@p', which was not supplied." (201).
 Error missingParameter(const ProcedureDefinition &proc, const QString &parameter, int line);

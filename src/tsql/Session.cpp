@@ -12,6 +12,7 @@
 
 #include "tsql/Compiler.h"
 #include "tsql/Parser.h"
+#include "tsql/Procedures.h"
 #include "tsql/Runtime.h"
 
 #include <QCryptographicHash>
@@ -1103,7 +1104,9 @@ public:
         case SK::Continue:
             return Flow::Continue;
         case SK::Return:
-            if (s.value)
+            if (procDepth > 0)
+                procReturn = s.value ? int(evalScalar(s.value, TypeInfo::of(Type::Int)).toLongLong()) : 0;
+            else if (s.value)
                 throw Error(
                     178, 15, 1,
                     QStringLiteral("A RETURN statement with a return value cannot be used in this context."),
@@ -1145,10 +1148,7 @@ public:
             if (s.execString)
                 throw Error(50000, 16, 1,
                             QStringLiteral("Dynamic SQL is not supported by the embedded engine."), s.line);
-            throw Error(2812, 16, 62,
-                        QStringLiteral("Could not find stored procedure '%1'.")
-                            .arg(s.procName.join(QLatin1Char('.'))),
-                        s.line);
+            return execProcedureStatement(s);
         case SK::CreateProcedure:
         case SK::CreateFunction:
         case SK::CreateTrigger:
@@ -1622,7 +1622,9 @@ public:
             throw Error(2714, 16, 3,
                         QStringLiteral("There is already an object named '%1' in the database.").arg(name),
                         s.line);
-        if (s.orAlter && it == catalog.objects.end())
+        // ALTER needs the object; CREATE OR ALTER makes it when missing
+        if (s.orAlter && it == catalog.objects.end() &&
+            s.definition.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))
             throw Error(208, 16, 6, QStringLiteral("Invalid object name '%1'.").arg(name), s.line);
         if (s.kind == SK::CreateTrigger && !catalog.findTable(s.target.last()))
             throw Error(8197, 16, 4,
@@ -1642,6 +1644,218 @@ public:
         catalog.objects.insert(name.toLower(), o);
         schemaChanged();
         return Flow::Normal;
+    }
+
+    // ------------------------------------------------------------ procedures
+
+    struct CachedProcedure
+    {
+        quint64 version = 0;
+        std::shared_ptr<ProcedureDefinition> definition;
+        std::shared_ptr<CachedBatch> compiled; // compiled statements of the body
+    };
+    QHash<QString, CachedProcedure> procedures;
+    int procDepth = 0;
+    int procReturn = 0;
+
+    static TypeInfo variableType(TypeInfo t)
+    {
+        if (t.isDecimal() && t.precision > 18)
+            t.precision = 18;
+        return t;
+    }
+
+    CachedProcedure procedureFor(const QString &fullName, int line)
+    {
+        QString name = fullName.trimmed().section(QLatin1Char('.'), -1).section(QLatin1Char(';'), 0, 0);
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        const QString key = name.toLower();
+        auto it = catalog.objects.find(key);
+        if (it == catalog.objects.end() && tranCount == 0) {
+            reloadCatalog(); // another connection may have created it
+            it = catalog.objects.find(key);
+        }
+        if (it == catalog.objects.end() || it->kind != QLatin1String("P"))
+            throw Error(2812, 16, 62, QStringLiteral("Could not find stored procedure '%1'.").arg(fullName),
+                        line);
+        auto c = procedures.find(key);
+        if (c != procedures.end() && c->version == catalog.version)
+            return *c;
+        CachedProcedure p;
+        p.version = catalog.version;
+        p.definition = parseProcedure(it->name, it->definition);
+        p.compiled = std::make_shared<CachedBatch>();
+        procedures.insert(key, p);
+        return p;
+    }
+
+    // Runs a procedure in its own scope. values[k] is the stored value of parameter k, or nothing for
+    // its default. Returns the RETURN value; outputs gets the final value of every parameter.
+    int runProcedure(const CachedProcedure &p, const QVector<std::optional<QVariant>> &values,
+                     QVector<QVariant> *outputs, int line)
+    {
+        const ProcedureDefinition &def = *p.definition;
+        if (procDepth >= 32)
+            throw Error(217, 16, 1,
+                        QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                       "exceeded (limit 32)."),
+                        line);
+        QHash<QString, Variable> callerVars = std::move(vars);
+        vars.clear();
+        QStringList callerTables = std::move(tableVariables);
+        tableVariables.clear();
+        std::shared_ptr<CachedBatch> callerCurrent = current;
+        const bool callerNoCount = noCount;
+        const int callerReturn = procReturn;
+        current = p.compiled;
+        ++procDepth;
+        procReturn = 0;
+        auto restore = [&] {
+            dropTableVariables();
+            vars = std::move(callerVars);
+            tableVariables = std::move(callerTables);
+            current = callerCurrent;
+            noCount = callerNoCount; // SET options of a procedure end with it
+            --procDepth;
+        };
+        int ret = 0;
+        try {
+            const auto &params = def.parameters();
+            for (size_t k = 0; k < params.size(); ++k) {
+                const VariableDecl &v = params[k];
+                const TypeInfo t = variableType(v.type);
+                QVariant value;
+                if (values[int(k)])
+                    value = *values[int(k)];
+                else if (v.defaultValue)
+                    value = evalScalar(v.defaultValue, t);
+                else
+                    throw missingParameter(def, v.name, line);
+                vars.insert(v.name.toLower(), Variable{t, value, &v});
+            }
+            execList(def.statement().body);
+            if (outputs)
+                for (const VariableDecl &v : params)
+                    outputs->append(vars.value(v.name.toLower()).value);
+            ret = procReturn;
+        } catch (const Error &e) {
+            restore();
+            procReturn = callerReturn;
+            if (e.procedure().isEmpty())
+                throw Error(e.number(), e.severity(), e.state(), e.message(), e.line(), def.name);
+            throw;
+        }
+        restore();
+        procReturn = callerReturn;
+        return ret;
+    }
+
+    // EXEC [@ret =] proc args
+    Flow execProcedureStatement(const Statement &s)
+    {
+        const CachedProcedure p = procedureFor(s.procName.join(QLatin1Char('.')), s.line);
+        const auto &params = p.definition->parameters();
+        QVector<CallArgument> args;
+        for (const ExecArg &a : s.execArgs) {
+            if (a.output && a.value && a.value->kind != EK::Variable)
+                throw Error(179, 15, 1,
+                            QStringLiteral("Cannot use the OUTPUT option when passing a constant to a stored "
+                                           "procedure."),
+                            s.line);
+            args.append(CallArgument{a.name, a.output});
+        }
+        const QVector<int> given = matchArguments(*p.definition, args, s.line);
+        QVector<std::optional<QVariant>> values(int(params.size()));
+        for (int k = 0; k < given.size(); ++k)
+            if (given[k] >= 0 && s.execArgs[size_t(given[k])].value)
+                values[k] =
+                    evalScalar(s.execArgs[size_t(given[k])].value, variableType(params[size_t(k)].type));
+        QVector<QVariant> outputs;
+        const int ret = runProcedure(p, values, &outputs, s.line);
+        for (int k = 0; k < given.size(); ++k) {
+            if (given[k] < 0)
+                continue;
+            const ExecArg &a = s.execArgs[size_t(given[k])];
+            if (!a.output || !a.value)
+                continue;
+            auto it = vars.find(a.value->text.toLower());
+            if (it == vars.end())
+                throw Error(137, 15, 1,
+                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(a.value->text),
+                            s.line);
+            it->value = convertStored(outputs[k], variableType(params[size_t(k)].type), it->type);
+        }
+        if (!s.returnVar.isEmpty()) {
+            auto it = vars.find(s.returnVar.toLower());
+            if (it == vars.end())
+                throw Error(137, 15, 1,
+                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(s.returnVar),
+                            s.line);
+            it->value = convertStored(qlonglong(ret), TypeInfo::of(Type::Int), it->type);
+        }
+        return Flow::Normal;
+    }
+
+    ExecResult callProcedure(const QString &name, const QVector<ProcedureArgument> &arguments)
+    {
+        completedStatements = 0;
+        ExecResult r;
+        result = &r;
+        params.clear();
+        paramTypes.clear();
+        vars.clear();
+        synthetic.clear();
+        timedOut = false;
+        interrupted = false;
+        if (commandTimeoutS > 0)
+            batchTimer.start();
+        else
+            batchTimer.invalidate();
+        try {
+            const CachedProcedure p = procedureFor(name, 0);
+            const auto &decl = p.definition->parameters();
+            QVector<CallArgument> args;
+            QVector<const ProcedureArgument *> passed;
+            for (const ProcedureArgument &a : arguments) {
+                if (a.direction == ParameterDirection::ReturnValue)
+                    continue;
+                args.append(CallArgument{a.name, a.direction == ParameterDirection::Output ||
+                                                     a.direction == ParameterDirection::InputOutput});
+                passed.append(&a);
+            }
+            const QVector<int> given = matchArguments(*p.definition, args, 0);
+            QVector<std::optional<QVariant>> values(int(decl.size()));
+            for (int k = 0; k < given.size(); ++k) {
+                if (given[k] < 0)
+                    continue;
+                const ProcedureArgument &a = *passed[given[k]];
+                if (a.direction == ParameterDirection::Output) {
+                    values[k] = QVariant();
+                    continue;
+                }
+                const TypeInfo from = typeOfParam(a.value);
+                values[k] = convertStored(toStored(a.value, from), from, variableType(decl[size_t(k)].type));
+            }
+            QVector<QVariant> outputs;
+            r.returnValue = runProcedure(p, values, &outputs, 0);
+            for (int k = 0; k < int(decl.size()); ++k)
+                if (decl[size_t(k)].output)
+                    r.outputParameters.append(
+                        {decl[size_t(k)].name, toApi(outputs[k], variableType(decl[size_t(k)].type))});
+        } catch (const Error &e) {
+            current.reset();
+            result = nullptr;
+            dropTableVariables();
+            lastError = e.number();
+            if (tranCount > 0 && sqlite3_get_autocommit(db))
+                tranCount = 0; // SQLite ended the transaction itself
+            throw;
+        }
+        current.reset();
+        result = nullptr;
+        dropTableVariables();
+        return r;
     }
 
     // ------------------------------------------------------------ batches
@@ -1917,14 +2131,14 @@ ExecResult Session::execute(const QString &batch, const QVector<QVariant> &param
     return d->execute(batch, params);
 }
 
-ExecResult Session::callProcedure(const QString &name, const QVector<ProcedureArgument> &)
+ExecResult Session::callProcedure(const QString &name, const QVector<ProcedureArgument> &arguments)
 {
-    throw Error(2812, 16, 62, QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+    return d->callProcedure(name, arguments);
 }
 
 QVector<ProcedureParameter> Session::procedureParameters(const QString &name)
 {
-    throw Error(2812, 16, 62, QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+    return describeParameters(*d->procedureFor(name, 0).definition);
 }
 
 int Session::transactionCount() const
