@@ -5,9 +5,14 @@
 #include "framework/DImagem.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
+#include "shell/DConexao.h"
 #include "shell/DConfig.h"
+#include "shell/DControleAcesso2.h"
 #include "shell/FConfig.h"
+#include "shell/FLogin.h"
+#include "shell/FLoginRequisitante.h"
 #include "shell/FSplash.h"
+#include "shell/UTratamentoErro.h"
 #include "shell/UVersao.h"
 
 #include <QApplication>
@@ -60,12 +65,31 @@ int CaminhoLocal(TDmConfig &config, const TEstadoConfiguracao &estado, const QSt
     }
 
     splash.MostrarMensagem(QStringLiteral("Abrindo conexão com o banco de dados..."));
-    // The database connection, the global parameters, the update check, the main window and the login
-    // come here as they are built.
+    auto *conexao = new TDmConexao(&config, qApp);
+    auto *acesso = new TDmControleAcesso2(qApp, conexao);
+    acesso->ModuloAtual = ModuloAtual();
+    conexao->AbrirConexao();
+    acesso->CarregarParametrosGlobais();
+    // The update check and the main window come here as they are built.
     splash.hide();
+    auto *tratamento = new TTratamentoErroModuloAtual(qApp);
+    tratamento->Instalar();
+
+    bool requisitante = false;
+    {
+        TFrmLogin login;
+        if (login.exec() != QDialog::Accepted)
+            return 0;
+        requisitante = login.InicializarRequisitante();
+    }
+    if (requisitante) {
+        TFrmLoginRequisitante login;
+        if (login.exec() != QDialog::Accepted)
+            return 0;
+    }
     return EtapaIndisponivel(QStringLiteral(
-        "A abertura da conexão com o banco de dados ainda não está disponível nesta versão do "
-        "sistema.\r\n\r\nAs configurações de conexão foram mantidas. O sistema será finalizado."));
+        "A janela principal ainda não está disponível nesta versão do sistema.\r\n\r\nO login foi "
+        "efetuado com sucesso. O sistema será finalizado."));
 }
 
 int CaminhoNuvem()

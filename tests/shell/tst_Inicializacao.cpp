@@ -171,11 +171,11 @@ private slots:
         platform::AppContext::setArguments({QStringLiteral("valtrix"), QStringLiteral("fdt")});
         DialogRecorder dialogos;
         FechadorDeJanelas fechador;
-        QCOMPARE(Inicializacao::Executar(), 2);
+        // The connection is opened: the unreachable server ends the start-up with its error.
+        QCOMPARE(Inicializacao::Executar(), 1);
         QVERIFY(fechador.titulos.isEmpty()); // no settings window
         QCOMPARE(dialogos.count(), 1);
-        QVERIFY(
-            dialogos.last().text.startsWith(QStringLiteral("A abertura da conexão com o banco de dados")));
+        QVERIFY(dialogos.last().text.startsWith(QStringLiteral("Erro na inicialização : \r\n\r\n")));
     }
 
     void erroNaInicializacao()

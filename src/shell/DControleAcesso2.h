@@ -1,0 +1,167 @@
+#pragma once
+// The access control and the working context: the program's list of functionalities, the operator
+// and requisitioner logins, the logged-in operator's permissions, the current canteen and module,
+// and the global parameters the other units read. One instance lives for the whole program.
+
+#include <QBuffer>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class T_DmModeloConexao;
+
+namespace db {
+class DataSet;
+}
+
+// One protected menu entry or operation.
+struct TFuncionalidade
+{
+    int Numero = 0;
+    QString Nome;
+    int Categoria = 0;
+};
+// Indexed by functionality number; numbers without an entry hold number 0 and an empty name.
+using TListaFuncionalidade = QVector<TFuncionalidade>;
+
+struct TPermissaoAcesso
+{
+    int IdFuncionalidade = 0;
+    int TipoAcesso = 0;
+};
+using TListaPermissaoAcesso = QVector<TPermissaoAcesso>;
+
+// Access levels.
+enum TTipoAcesso : int { taNenhum = 0, taLeitura = 1, taGravacao = 2 };
+
+class TDmControleAcesso2 : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `conexao` defaults to the program's connection module (DmConexao()) when first needed.
+    explicit TDmControleAcesso2(QObject *parent = nullptr, T_DmModeloConexao *conexao = nullptr);
+    ~TDmControleAcesso2() override;
+
+    // The program's access control (the last one created), or null.
+    static TDmControleAcesso2 *instancia();
+
+    // Pseudo-numbers: always allowed (also every number below -100) and never allowed.
+    static constexpr int FuncionalidadeSempre = -1;
+    static constexpr int FuncionalidadeNunca = -2;
+    static constexpr int MaiorFuncionalidade = 56;
+    static const QString NomeFuncionalidadeSempre;
+    static const QString NomeFuncionalidadeNunca;
+    static const QString MensagemLoginInexistente;
+    static const QString MensagemSenhaIncorreta;
+
+    const TListaFuncionalidade &ListaFuncionalidade() const { return m_funcionalidades; }
+    const TListaPermissaoAcesso &ListaPermissaoAcesso() const { return m_permissoes; }
+    // The caption of an access level: "---", "Leitura", "Gravação ou execução".
+    static QString DescricaoTipoAcesso(int tipoAcesso);
+
+    // --- working context -------------------------------------------------------------------------
+    QString ModuloAtual = QStringLiteral("vda");
+
+    int IdUsuario = 0;
+    QString Login; // lower case
+    QString NomeUsuario;
+    QString SenhaUsuario; // as stored (enciphered)
+    int TempoProtecaoTela = 0;
+
+    int IdCantina = 0;
+    QString NomeCantina;
+    QString SiglaCantina;
+
+    // The requisitioner (module req).
+    int IdCliente = 0;
+    QString NomeCliente;
+    int IdClienteTipo = 0;
+    QString NomeClienteTipo;
+    QString SenhaCliente; // as stored (enciphered)
+
+    QString CabecalhoPersonalizado;
+    QString MensagemComprovanteCaixa;
+    // The report logos; empty when not set, otherwise positioned at their start.
+    QBuffer *LogotipoEsquerda = nullptr;
+    QBuffer *LogotipoDireita = nullptr;
+
+    int AtualizadorVersaoBD = 0;
+    int AtualizadorArquivoRemotoVersao = 0;
+    QString AtualizadorArquivoRemotoURL;
+    QString AtualizadorProxyServidor;
+    int AtualizadorProxyPorta = 0;
+    QString AtualizadorProxyUserName;
+    QString AtualizadorProxySenha;
+    QString NomeViewIntegracao;
+    QString TituloCampoClienteAgrupamento1;
+    QString TituloCampoClienteAgrupamento2;
+    QString TituloCampoClienteAgrupamento3;
+    QString TituloCampoClienteAgrupamento4;
+    QString TituloCampoClienteAgrupamento5;
+    bool StImprimirComprovantePosEntregaProduto = false;
+    bool StPermiteEstoqueNegativo = false;
+
+    // --- datasets ----------------------------------------------------------------------------------
+    db::DataSet *dtsPermissaoAcesso = nullptr;
+    db::DataSet *dtsPermissaoAcessoPorUsuario = nullptr;
+    db::DataSet *dtsValidarLoginSenha = nullptr;
+    db::DataSet *dtsValidarLoginSenhaRequisitante = nullptr;
+
+    // --- access --------------------------------------------------------------------------------------
+    int TipoAcesso(int funcionalidade) const;
+    bool PossuiAcesso(int funcionalidade) const { return TipoAcesso(funcionalidade) > taNenhum; }
+    // Asks the database about another operator, by key or by login.
+    bool UsuarioPossuiAcesso(int funcionalidade, int idUsuario);
+    bool LoginPossuiAcesso(int funcionalidade, const QString &login, int *idUsuario = nullptr);
+    QString NomeFuncionalidade(int funcionalidade) const;
+
+    // --- logins ----------------------------------------------------------------------------------------
+    // Raise EErroLogin with MensagemLoginInexistente or MensagemSenhaIncorreta.
+    void ValidarLoginSenha(const QString &login, const QString &senha, int &idUsuario, QString &nomeUsuario,
+                           QString &senhaGravada);
+    void ValidarLoginSenhaRequisitante(const QString &login, const QString &senha, int &idCliente,
+                                       QString &nomeCliente, int &idClienteTipo, QString &nomeClienteTipo,
+                                       QString &senhaGravada);
+    void EfetuarLogin(const QString &login, const QString &senha, int tempoProtecaoTela, int idCantina);
+    // For an operator already validated elsewhere (the cloud sign-in).
+    void EfetuarLoginValidado(const QString &nomeUsuario, const QString &login, int tempoProtecaoTela,
+                              int idCantina, int idUsuario, const QString &senhaGravada);
+    void EfetuarLoginRequisitante(const QString &login, const QString &senha);
+
+    void CarregarParametrosGlobais();
+    // The functionality list as the connection's temporary table #TbFuncionalidade (once).
+    void CriarTabelaFuncionalidades();
+
+    // --- passwords -----------------------------------------------------------------------------------
+    // The stored form of a typed password: padded to 10 characters, enciphered with the key.
+    static QString CifrarSenha(const QString &senha, const QString &chave);
+    static bool SenhaConfere(const QString &senha, const QString &chave, const QString &senhaGravada);
+    // The key of a requisitioner's password: ChaveCliente, without its first character while an
+    // integration view is set.
+    QString ChaveSenhaRequisitante(const QString &chaveCliente) const;
+
+    // The one-character password of the operator "requisitante", a setting of the installation:
+    // ORBE.INI, section Login, key SenhaRequisitante; else the environment's VALTRIX_SENHA_REQUISITANTE;
+    // else the value every installation is seeded with.
+    static QString SenhaRequisitante();
+    static const QString LoginRequisitante;
+
+private:
+    T_DmModeloConexao *conexao() const;
+    void CarregarPermissoes();
+    void CarregarUnidade();
+    void CarregarLogotipos();
+    void MarcarUsuarioConexao();
+    void criarFuncionalidades();
+    db::DataSet *criarDataSet(const QString &nome, const QString &sql);
+
+    mutable T_DmModeloConexao *m_conexao;
+    TListaFuncionalidade m_funcionalidades;
+    TListaPermissaoAcesso m_permissoes;
+};
+
+inline TDmControleAcesso2 *DmControleAcesso2()
+{
+    return TDmControleAcesso2::instancia();
+}
