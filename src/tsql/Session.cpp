@@ -391,7 +391,9 @@ public:
                 return QStringLiteral("valtrix");
             if (n == QLatin1String("@@datefirst"))
                 return qlonglong(7);
-            if (n == QLatin1String("@@nestlevel") || n == QLatin1String("@@fetch_status"))
+            if (n == QLatin1String("@@nestlevel"))
+                return qlonglong(procDepth);
+            if (n == QLatin1String("@@fetch_status"))
                 return qlonglong(0);
             if (n == QLatin1String("@@error_number"))
                 return errorNumber;
@@ -1651,6 +1653,7 @@ public:
     struct CachedProcedure
     {
         quint64 version = 0;
+        QString options; // the compiled statements depend on them
         std::shared_ptr<ProcedureDefinition> definition;
         std::shared_ptr<CachedBatch> compiled; // compiled statements of the body
     };
@@ -1680,10 +1683,12 @@ public:
             throw Error(2812, 16, 62, QStringLiteral("Could not find stored procedure '%1'.").arg(fullName),
                         line);
         auto c = procedures.find(key);
-        if (c != procedures.end() && c->version == catalog.version)
+        const QString options = QString::number(int(concatNullYieldsNull)) + dateFormatValue;
+        if (c != procedures.end() && c->version == catalog.version && c->options == options)
             return *c;
         CachedProcedure p;
         p.version = catalog.version;
+        p.options = options;
         p.definition = parseProcedure(it->name, it->definition);
         p.compiled = std::make_shared<CachedBatch>();
         procedures.insert(key, p);

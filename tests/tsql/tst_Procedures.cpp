@@ -202,6 +202,13 @@ private slots:
             QVERIFY(!e.procedure().isEmpty());
     }
 
+    void nestingLevel()
+    {
+        m_s->execute(QStringLiteral("CREATE PROCEDURE SpNivel @n INT OUTPUT AS SET @n = @@NESTLEVEL"));
+        QCOMPARE(cell(QStringLiteral("DECLARE @n INT EXEC SpNivel @n OUTPUT SELECT @@NESTLEVEL, @n")),
+                 QStringLiteral("0,1"));
+    }
+
     void raiserrorCaughtByCaller()
     {
         QCOMPARE(cell(QStringLiteral("BEGIN TRY EXEC SpFalha 7 END TRY BEGIN CATCH SELECT ERROR_NUMBER(), "
