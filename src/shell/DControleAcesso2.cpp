@@ -2,6 +2,7 @@
 
 #include "Comum/Excecoes.h"
 #include "Comum/PFuncoes.h"
+#include "admin/DParametroGlobal.h"
 #include "db/DataSet.h"
 #include "framework/DModeloConexao.h"
 #include "shell/DConexao.h"
@@ -29,22 +30,26 @@ private:
     db::DataSet *m_dataSet;
 };
 
-QString texto(const db::ResultSet &rs, const QString &coluna)
+// A value of the current row; an absent field or an empty dataset gives null.
+QVariant valor(const db::DataSet &d, const QString &campo)
 {
-    const int i = rs.columnIndex(coluna);
-    return i < 0 || rs.rows.isEmpty() ? QString() : rs.rows.first().at(i).toString();
+    const db::Field *f = d.findField(campo);
+    return f && !d.isEmpty() ? f->value() : QVariant();
 }
 
-int inteiro(const db::ResultSet &rs, const QString &coluna)
+QString texto(const db::DataSet &d, const QString &campo)
 {
-    const int i = rs.columnIndex(coluna);
-    return i < 0 || rs.rows.isEmpty() ? 0 : rs.rows.first().at(i).toInt();
+    return valor(d, campo).toString();
 }
 
-bool logico(const db::ResultSet &rs, const QString &coluna)
+int inteiro(const db::DataSet &d, const QString &campo)
 {
-    const int i = rs.columnIndex(coluna);
-    return i >= 0 && !rs.rows.isEmpty() && rs.rows.first().at(i).toBool();
+    return valor(d, campo).toInt();
+}
+
+bool logico(const db::DataSet &d, const QString &campo)
+{
+    return valor(d, campo).toBool();
 }
 
 void copiarLogotipo(QBuffer *destino, const QVariant &valor)
@@ -427,46 +432,41 @@ void TDmControleAcesso2::CarregarUnidade()
         NomeCantina = cantina.dts->fieldByName(QStringLiteral("NomeCantina"))->asString();
         SiglaCantina = cantina.dts->fieldByName(QStringLiteral("SiglaCantina"))->asString();
     }
-
-    const db::ResultSet rs = conexao()->Conexao->query(
-        QStringLiteral("SELECT CabecalhoPersonalizado, MensagemComprovanteCaixa FROM TbParametroGlobal"));
-    CabecalhoPersonalizado = texto(rs, QStringLiteral("CabecalhoPersonalizado"));
-    MensagemComprovanteCaixa = texto(rs, QStringLiteral("MensagemComprovanteCaixa"));
-    CarregarLogotipos();
-}
-
-void TDmControleAcesso2::CarregarLogotipos()
-{
-    const db::ResultSet rs = conexao()->Conexao->query(
-        QStringLiteral("SELECT LogotipoEsquerda, LogotipoDireita FROM TbParametroGlobal"));
-    const auto valor = [&rs](const QString &coluna) {
-        const int i = rs.columnIndex(coluna);
-        return i < 0 || rs.rows.isEmpty() ? QVariant() : rs.rows.first().at(i);
-    };
-    copiarLogotipo(LogotipoEsquerda, valor(QStringLiteral("LogotipoEsquerda")));
-    copiarLogotipo(LogotipoDireita, valor(QStringLiteral("LogotipoDireita")));
+    {
+        TDmParametroGlobal parametros(nullptr, conexao());
+        parametros.dts->open();
+        CabecalhoPersonalizado = texto(*parametros.dts, QStringLiteral("CabecalhoPersonalizado"));
+        MensagemComprovanteCaixa = texto(*parametros.dts, QStringLiteral("MensagemComprovanteCaixa"));
+    }
+    TDmParametroGlobalLogotipoEsquerda esquerda(nullptr, conexao());
+    esquerda.dts->open();
+    copiarLogotipo(LogotipoEsquerda, valor(*esquerda.dts, esquerda.Coluna()));
+    TDmParametroGlobalLogotipoDireita direita(nullptr, conexao());
+    direita.dts->open();
+    copiarLogotipo(LogotipoDireita, valor(*direita.dts, direita.Coluna()));
 }
 
 void TDmControleAcesso2::CarregarParametrosGlobais()
 {
-    const db::ResultSet rs =
-        conexao()->Conexao->query(QStringLiteral("SELECT Id = 1, * FROM TbParametroGlobal"));
-    AtualizadorVersaoBD = inteiro(rs, QStringLiteral("AtualizadorVersaoBD"));
-    AtualizadorArquivoRemotoVersao = inteiro(rs, QStringLiteral("AtualizadorArquivoRemotoVersao"));
-    AtualizadorArquivoRemotoURL = texto(rs, QStringLiteral("AtualizadorArquivoRemotoURL"));
-    AtualizadorProxyServidor = texto(rs, QStringLiteral("AtualizadorProxyServidor"));
-    AtualizadorProxyPorta = inteiro(rs, QStringLiteral("AtualizadorProxyPorta"));
-    AtualizadorProxyUserName = texto(rs, QStringLiteral("AtualizadorProxyUserName"));
-    AtualizadorProxySenha = texto(rs, QStringLiteral("AtualizadorProxySenha"));
-    NomeViewIntegracao = texto(rs, QStringLiteral("NomeViewIntegracao"));
-    TituloCampoClienteAgrupamento1 = texto(rs, QStringLiteral("TituloCampoClienteAgrupamento1"));
-    TituloCampoClienteAgrupamento2 = texto(rs, QStringLiteral("TituloCampoClienteAgrupamento2"));
-    TituloCampoClienteAgrupamento3 = texto(rs, QStringLiteral("TituloCampoClienteAgrupamento3"));
-    TituloCampoClienteAgrupamento4 = texto(rs, QStringLiteral("TituloCampoClienteAgrupamento4"));
-    TituloCampoClienteAgrupamento5 = texto(rs, QStringLiteral("TituloCampoClienteAgrupamento5"));
+    TDmParametroGlobal parametros(nullptr, conexao());
+    db::DataSet &d = *parametros.dts;
+    d.open();
+    AtualizadorVersaoBD = inteiro(d, QStringLiteral("AtualizadorVersaoBD"));
+    AtualizadorArquivoRemotoVersao = inteiro(d, QStringLiteral("AtualizadorArquivoRemotoVersao"));
+    AtualizadorArquivoRemotoURL = texto(d, QStringLiteral("AtualizadorArquivoRemotoURL"));
+    AtualizadorProxyServidor = texto(d, QStringLiteral("AtualizadorProxyServidor"));
+    AtualizadorProxyPorta = inteiro(d, QStringLiteral("AtualizadorProxyPorta"));
+    AtualizadorProxyUserName = texto(d, QStringLiteral("AtualizadorProxyUserName"));
+    AtualizadorProxySenha = texto(d, QStringLiteral("AtualizadorProxySenha"));
+    NomeViewIntegracao = texto(d, QStringLiteral("NomeViewIntegracao"));
+    TituloCampoClienteAgrupamento1 = texto(d, QStringLiteral("TituloCampoClienteAgrupamento1"));
+    TituloCampoClienteAgrupamento2 = texto(d, QStringLiteral("TituloCampoClienteAgrupamento2"));
+    TituloCampoClienteAgrupamento3 = texto(d, QStringLiteral("TituloCampoClienteAgrupamento3"));
+    TituloCampoClienteAgrupamento4 = texto(d, QStringLiteral("TituloCampoClienteAgrupamento4"));
+    TituloCampoClienteAgrupamento5 = texto(d, QStringLiteral("TituloCampoClienteAgrupamento5"));
     StImprimirComprovantePosEntregaProduto =
-        logico(rs, QStringLiteral("StImprimirComprovantePosEntregaProduto"));
-    StPermiteEstoqueNegativo = logico(rs, QStringLiteral("StPermiteEstoqueNegativo"));
+        logico(d, QStringLiteral("StImprimirComprovantePosEntregaProduto"));
+    StPermiteEstoqueNegativo = logico(d, QStringLiteral("StPermiteEstoqueNegativo"));
 }
 
 void TDmControleAcesso2::CriarTabelaFuncionalidades()

@@ -151,7 +151,6 @@ private:
     T_DmModeloConexao *conexao() const;
     void CarregarPermissoes();
     void CarregarUnidade();
-    void CarregarLogotipos();
     void MarcarUsuarioConexao();
     void criarFuncionalidades();
     db::DataSet *criarDataSet(const QString &nome, const QString &sql);
