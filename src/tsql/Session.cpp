@@ -1713,11 +1713,31 @@ public:
         std::shared_ptr<CachedBatch> callerCurrent = current;
         const bool callerNoCount = noCount;
         const int callerReturn = procReturn;
+        QSet<QString> callerTemps;
+        for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
+            if (it->temp)
+                callerTemps.insert(it.key());
         current = p.compiled;
         ++procDepth;
         procReturn = 0;
         auto restore = [&] {
             dropTableVariables();
+            // temporary tables made by the procedure end with it
+            QStringList made;
+            for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
+                if (it->temp && !callerTemps.contains(it.key()))
+                    made << it.key();
+            for (const QString &key : std::as_const(made)) {
+                sqlite3_exec(db,
+                             QStringLiteral("DROP TABLE IF EXISTS %1")
+                                 .arg(catalog.tables[key].sqlName())
+                                 .toUtf8()
+                                 .constData(),
+                             nullptr, nullptr, nullptr);
+                catalog.tables.remove(key);
+            }
+            if (!made.isEmpty())
+                schemaChanged();
             vars = std::move(callerVars);
             tableVariables = std::move(callerTables);
             current = callerCurrent;

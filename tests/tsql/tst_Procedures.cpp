@@ -52,7 +52,7 @@ AS
 BEGIN
     INSERT INTO TbCaixa (IdCaixa, NomeCaixa, Saldo) VALUES (@Id, 'Nova', 0)
     RAISERROR ('O caixa %d não pode ser aberto: %s.', 16, 1, @Id, 'fechado')
-    INSERT INTO TbCaixa (IdCaixa, NomeCaixa, Saldo) VALUES (@Id + 1, 'Outra', 0)
+    RETURN 1
 END
 )";
 
@@ -200,6 +200,19 @@ private slots:
         QCOMPARE(e.number(), number);
         if (number != 2812)
             QVERIFY(!e.procedure().isEmpty());
+    }
+
+    void temporaryTableEndsWithProcedure()
+    {
+        m_s->execute(QStringLiteral("CREATE TABLE #Caller (Id INT)"));
+        m_s->execute(QStringLiteral(
+            "CREATE PROCEDURE SpTemp AS BEGIN CREATE TABLE #Dentro (Id INT) INSERT INTO #Dentro VALUES (4) "
+            "INSERT INTO #Caller SELECT Id FROM #Dentro END"));
+        QCOMPARE(cell(QStringLiteral("EXEC SpTemp EXEC SpTemp SELECT COUNT(*) FROM #Caller")),
+                 QStringLiteral("2"));
+        QCOMPARE(
+            cell(QStringLiteral("SELECT CASE WHEN OBJECT_ID('tempdb..#Dentro') IS NULL THEN 0 ELSE 1 END")),
+            QStringLiteral("0"));
     }
 
     void nestingLevel()
