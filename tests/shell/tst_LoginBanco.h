@@ -61,8 +61,11 @@ public:
     {
         QString erro;
         const QString m = modelo(&erro);
-        if (m.isEmpty())
+        if (m.isEmpty()) {
+            // A missing tool skips; a tool that fails is a failure.
+            falhou = QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/valtrix-db"));
             return erro;
+        }
         pasta = std::make_unique<QTemporaryDir>();
         const QString copia = pasta->filePath(QStringLiteral("teste.db"));
         if (!QFile::copy(m, copia))
