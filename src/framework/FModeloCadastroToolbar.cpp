@@ -7,6 +7,7 @@
 #include "framework/DModeloDatasetPesquisa.h"
 #include "framework/DialogService.h"
 #include "framework/FModeloCadastro.h"
+#include "shell/DControleAcesso2.h"
 #include "shell/UTratamentoErro.h"
 
 #include <QAction>
@@ -36,6 +37,8 @@ int TServicosFormulario::tipoAcesso(int idFuncionalidade) const
 {
     if (TipoAcesso)
         return TipoAcesso(idFuncionalidade);
+    if (const TDmControleAcesso2 *acesso = TDmControleAcesso2::instancia())
+        return acesso->TipoAcesso(idFuncionalidade);
     return idFuncionalidade == -2 ? 0 : 2;
 }
 
@@ -43,12 +46,17 @@ QString TServicosFormulario::nomeFuncionalidade(int idFuncionalidade) const
 {
     if (NomeFuncionalidade)
         return NomeFuncionalidade(idFuncionalidade);
+    if (const TDmControleAcesso2 *acesso = TDmControleAcesso2::instancia())
+        return acesso->NomeFuncionalidade(idFuncionalidade);
     return QString::number(idFuncionalidade);
 }
 
 QString TServicosFormulario::loginAtual() const
 {
-    return LoginAtual ? LoginAtual() : QString();
+    if (LoginAtual)
+        return LoginAtual();
+    const TDmControleAcesso2 *acesso = TDmControleAcesso2::instancia();
+    return acesso ? acesso->Login : QString();
 }
 
 // --- toolbar -------------------------------------------------------------------------------------------

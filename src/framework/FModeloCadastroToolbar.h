@@ -30,9 +30,10 @@ class DataSet;
 class DataSource;
 } // namespace db
 
-// What the forms ask of the rest of the program: the access control, the report catalogue and the
-// audit window install their own answers when they start. Until then every functionality is granted
-// (the pseudo-functionality -2 never), no report is linked and the audit window does nothing.
+// What the forms ask of the rest of the program. Unset answers: levels, functionality names and the
+// login come from the access control (TDmControleAcesso2) when it exists, otherwise every
+// functionality is granted (the pseudo-functionality -2 never); no report is linked until the report
+// catalogue installs its answers, and the audit window is opened by whoever installs AbrirAuditoria.
 struct TServicosFormulario
 {
     std::function<int(int idFuncionalidade)> TipoAcesso;
