@@ -1071,6 +1071,7 @@ public:
             return r;
         }
         case EK::Subquery: {
+            checkNoOrderBy(*e.select, e.line);
             CompiledQuery sub = selectQuery(*e.select, scope, nullptr);
             if (sub.types.size() != 1)
                 throw err(116,
@@ -1791,6 +1792,7 @@ public:
             return t.sqlName() + QStringLiteral(" AS ") + s.sqlAlias;
         }
         case TableRef::Derived: {
+            checkNoOrderBy(*r->select, line);
             CompiledQuery sub = selectQuery(*r->select, nullptr, nullptr);
             Source s;
             s.key = r->alias.toLower();
@@ -2103,6 +2105,17 @@ public:
     }
 
     QHash<QString, Source> m_ctes;
+
+    static void checkNoOrderBy(const Select &s, int line)
+    {
+        if (!s.orderBy.empty() && !s.top)
+            throw err(
+                1033,
+                QStringLiteral("The ORDER BY clause is invalid in views, inline functions, derived tables, "
+                               "subqueries, and common table expressions, unless TOP, OFFSET or FOR XML is "
+                               "also specified."),
+                line, 15);
+    }
 
     // WITH ... : each expression becomes a named SQLite CTE usable as a table by what follows.
     QString commonTableExpressions(const Select &s)
@@ -3275,6 +3288,7 @@ QStringList Compiler::createView(const Statement &s, TableInfo *out)
         throw err(2714, QStringLiteral("There is already an object named '%1' in the database.").arg(name),
                   s.line);
     Impl impl(m_env);
+    Impl::checkNoOrderBy(*s.select, s.line);
     CompiledQuery c = impl.selectQuery(*s.select, nullptr, nullptr);
     if (!impl.m_bindings.isEmpty())
         throw err(4104, QStringLiteral("Views or functions cannot reference variables or parameters."),

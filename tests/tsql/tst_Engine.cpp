@@ -308,6 +308,9 @@ private slots:
         row("UPDATE TbCaixa SET Saldo = 9999999999.99 * 10", 8115,
             "Arithmetic overflow error converting numeric to data type numeric.");
         row("SELECT 1 / 0", 8134, "Divide by zero error encountered.");
+        row("CREATE VIEW VwCaixaOrdem AS SELECT NomeCaixa FROM TbCaixa ORDER BY NomeCaixa", 1033,
+            "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and "
+            "common table expressions, unless TOP, OFFSET or FOR XML is also specified.");
         row("DECLARE @n VARCHAR(30) SET @n = (SELECT NomeCaixa FROM TbCaixa) SELECT @n", 512,
             "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, "
             "<= , >, >= or when the subquery is used as an expression.");
