@@ -6,6 +6,7 @@
 
 #include "Comum/PFuncoes.h"
 #include "db/BatchExecutor.h"
+#include "db/EmbeddedBatchExecutor.h"
 #include "db/ScriptRunner.h"
 #include "framework/DModeloConexao.h"
 #include "tsql/Engine.h"
@@ -20,34 +21,6 @@ namespace bancoteste {
 inline const QString Login = QStringLiteral("valtrix");
 inline const QString Senha = QStringLiteral("segredo1");
 
-class ExecutorSessao : public db::BatchExecutor
-{
-public:
-    explicit ExecutorSessao(tsql::Session &s) : m_sessao(s) {}
-    void executeBatch(const QString &sql, const QVector<QVariant> &params) override
-    {
-        try {
-            m_sessao.execute(sql, params);
-        } catch (const tsql::Error &e) {
-            throw db::BatchError(e.message(), e.line());
-        }
-    }
-    void beginTransaction() override { executeBatch(QStringLiteral("BEGIN TRANSACTION"), {}); }
-    void commitTransaction() override
-    {
-        while (m_sessao.transactionCount() > 0)
-            executeBatch(QStringLiteral("COMMIT TRANSACTION"), {});
-    }
-    void rollbackTransaction() override
-    {
-        if (m_sessao.transactionCount() > 0)
-            executeBatch(QStringLiteral("ROLLBACK TRANSACTION"), {});
-    }
-
-private:
-    tsql::Session &m_sessao;
-};
-
 // The template file, or an empty text when database/ could not be installed.
 inline QString modelo()
 {
@@ -59,7 +32,7 @@ inline QString modelo()
     const QString caminho = pasta->filePath(QStringLiteral("modelo.db"));
     try {
         auto sessao = tsql::Session::create(caminho, Login, Senha);
-        ExecutorSessao executor(*sessao);
+        db::EmbeddedBatchExecutor executor(*sessao);
         db::ScriptRunner runner(executor);
         runner.setSettings(
             {{QStringLiteral("SenhaRequisitante"), Codificar(QStringLiteral("R"), QStringLiteral("1"), 10)}});

@@ -6,6 +6,7 @@
 #include "db/Command.h"
 #include "db/DataSet.h"
 #include "db/DatabaseError.h"
+#include "db/EmbeddedBatchExecutor.h"
 #include "db/ScriptRunner.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
@@ -29,34 +30,6 @@ namespace {
 const QString Login = QStringLiteral("valtrix");
 const QString Senha = QStringLiteral("segredo1");
 
-class ExecutorSessao : public db::BatchExecutor
-{
-public:
-    explicit ExecutorSessao(tsql::Session &s) : m_sessao(s) {}
-    void executeBatch(const QString &sql, const QVector<QVariant> &params) override
-    {
-        try {
-            m_sessao.execute(sql, params);
-        } catch (const tsql::Error &e) {
-            throw db::BatchError(e.message(), e.line());
-        }
-    }
-    void beginTransaction() override { executeBatch(QStringLiteral("BEGIN TRANSACTION"), {}); }
-    void commitTransaction() override
-    {
-        while (m_sessao.transactionCount() > 0)
-            executeBatch(QStringLiteral("COMMIT TRANSACTION"), {});
-    }
-    void rollbackTransaction() override
-    {
-        if (m_sessao.transactionCount() > 0)
-            executeBatch(QStringLiteral("ROLLBACK TRANSACTION"), {});
-    }
-
-private:
-    tsql::Session &m_sessao;
-};
-
 // The demo database, built once per run from database/; each test works on a copy.
 QString bancoModelo()
 {
@@ -68,7 +41,7 @@ QString bancoModelo()
     const QString caminho = pasta->filePath(QStringLiteral("modelo.db"));
     try {
         auto sessao = tsql::Session::create(caminho, Login, Senha);
-        ExecutorSessao executor(*sessao);
+        db::EmbeddedBatchExecutor executor(*sessao);
         db::ScriptRunner runner(executor);
         runner.setSettings(
             {{QStringLiteral("SenhaRequisitante"), Codificar(QStringLiteral("R"), QStringLiteral("1"), 10)}});

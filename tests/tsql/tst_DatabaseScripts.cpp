@@ -1,37 +1,10 @@
 #include "TestMain.h"
 
+#include "db/EmbeddedBatchExecutor.h"
 #include "db/ScriptRunner.h"
 #include "tsql/Engine.h"
 
 #include <QTemporaryDir>
-
-namespace {
-
-class Executor : public db::BatchExecutor
-{
-public:
-    explicit Executor(tsql::Session &s) : m_s(s) {}
-    void executeBatch(const QString &sql, const QVector<QVariant> &params) override
-    {
-        try {
-            m_s.execute(sql, params);
-        } catch (const tsql::Error &e) {
-            throw db::BatchError(e.message(), e.line());
-        }
-    }
-    void beginTransaction() override { m_s.execute(QStringLiteral("BEGIN TRAN")); }
-    void commitTransaction() override { m_s.execute(QStringLiteral("COMMIT")); }
-    void rollbackTransaction() override
-    {
-        if (m_s.transactionCount() > 0)
-            m_s.execute(QStringLiteral("ROLLBACK"));
-    }
-
-private:
-    tsql::Session &m_s;
-};
-
-} // namespace
 
 // The scripts of database/ install on the engine, and the program's own SQL texts run on the result.
 class TestDatabaseScripts : public QObject
@@ -55,7 +28,7 @@ private slots:
     {
         m_s = tsql::Session::create(m_dir.filePath(QStringLiteral("escola.db")), QStringLiteral("dono"),
                                     QStringLiteral("x"));
-        Executor ex(*m_s);
+        db::EmbeddedBatchExecutor ex(*m_s);
         db::ScriptRunner runner(ex);
         runner.setSettings({{QStringLiteral("SenhaRequisitante"), QStringLiteral("63111111111111111111")}});
         try {

@@ -1,7 +1,7 @@
 // valtrix-db: creates embedded databases from database/ and runs T-SQL scripts on them.
 
 #include "Comum/PFuncoes.h"
-#include "EmbeddedBatchExecutor.h"
+#include "db/EmbeddedBatchExecutor.h"
 #include "db/ScriptRunner.h"
 #include "tsql/Engine.h"
 
@@ -197,7 +197,7 @@ int create(const Options &o)
     try {
         {
             auto session = tsql::Session::create(temp, login, senha);
-            EmbeddedBatchExecutor executor(*session);
+            db::EmbeddedBatchExecutor executor(*session);
             db::ScriptRunner runner(executor);
             QVector<QPair<QString, QString>> settings;
             settings.append(

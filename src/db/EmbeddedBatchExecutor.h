@@ -4,7 +4,9 @@
 #include "db/BatchExecutor.h"
 #include "tsql/Engine.h"
 
-class EmbeddedBatchExecutor : public db::BatchExecutor
+namespace db {
+
+class EmbeddedBatchExecutor : public BatchExecutor
 {
 public:
     explicit EmbeddedBatchExecutor(tsql::Session &session) : m_session(session) {}
@@ -14,7 +16,7 @@ public:
         try {
             m_session.execute(sql, params);
         } catch (const tsql::Error &e) {
-            throw db::BatchError(e.message(), e.line());
+            throw BatchError(e.message(), e.line());
         }
     }
     void beginTransaction() override { executeBatch(QStringLiteral("BEGIN TRANSACTION")); }
@@ -32,3 +34,5 @@ public:
 private:
     tsql::Session &m_session;
 };
+
+} // namespace db
