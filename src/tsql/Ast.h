@@ -128,14 +128,15 @@ using TableRefP = std::shared_ptr<TableRef>;
 
 struct TableRef
 {
-    enum Kind { Table, Derived, Join } kind = Table;
+    enum Kind { Table, Derived, Join, Function } kind = Table;
     QStringList name; // [schema, ] table; "#x" for temp tables
     QString alias;
     SelectP select;
     JoinKind join = JoinKind::None;
     TableRefP left, right;
     ExprP on;
-    QStringList hints; // WITH (NOLOCK) and friends: accepted, no effect
+    QStringList hints;       // WITH (NOLOCK) and friends: accepted, no effect
+    std::vector<ExprP> args; // Function: the arguments
 };
 
 struct SelectItem
@@ -316,7 +317,7 @@ struct Statement
 
     // EXEC
     QStringList procName;
-    QString returnVar;
+    QString returnVar; // EXEC @r = ...; CREATE FUNCTION ... RETURNS @t TABLE
     std::vector<ExecArg> execArgs;
     bool execString = false; // EXEC ('...') / sp_executesql
 

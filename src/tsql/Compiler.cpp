@@ -254,6 +254,10 @@ public:
     QHash<QString, int> m_varBinding;
     QHash<int, int> m_paramBinding;
     int m_derived = 0;
+    QVector<TableFunctionCall> m_tableCalls;
+    // Parameters of a user function being expanded in place: name -> the argument's expression.
+    QHash<QString, CExpr> m_inline;
+    bool m_inlineOnly = false;
 
     QString bind(const Binding &b)
     {
@@ -657,8 +661,11 @@ public:
     CExpr variable(const QString &name, int line)
     {
         const QString key = name.toLower();
+        auto inl = m_inline.find(key);
+        if (inl != m_inline.end())
+            return inl.value();
         auto it = m_env.variables.find(key);
-        if (it == m_env.variables.end())
+        if (m_inlineOnly || it == m_env.variables.end())
             throw err(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(name), line, 15);
         CExpr c;
         c.type = it.value();
@@ -1331,10 +1338,97 @@ public:
         return c;
     }
 
+    std::shared_ptr<const Statement> userFunctionFor(const QStringList &parts, bool table)
+    {
+        if (!m_env.userFunction)
+            return nullptr;
+        auto f = m_env.userFunction(parts.last().toLower());
+        if (!f || f->returnsTable != table)
+            return nullptr;
+        return f;
+    }
+
+    // The arguments of a user function call converted to the declared parameter types.
+    QVector<CExpr> userFunctionArgs(const Statement &f, const std::vector<ExprP> &args, Scope *scope,
+                                    int line)
+    {
+        const QString name = f.procName.join(QLatin1Char('.'));
+        if (args.size() > f.params.size())
+            throw err(8144,
+                      QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(name),
+                      line);
+        if (args.size() < f.params.size())
+            throw err(313,
+                      QStringLiteral("An insufficient number of arguments were supplied for the procedure or "
+                                     "function %1.")
+                          .arg(name),
+                      line);
+        QVector<CExpr> out;
+        for (size_t k = 0; k < args.size(); ++k)
+            out.append(convert(valueExpr(args[k], scope), f.params[k].type, false, -1, line));
+        return out;
+    }
+
+    // The one RETURN of a scalar function whose body is nothing else; such a function is expanded in place.
+    static const Statement *singleReturn(const Statement &f)
+    {
+        const std::vector<StmtP> *body = &f.body;
+        while (body->size() == 1 && body->front() && body->front()->kind == SK::Block)
+            body = &body->front()->body;
+        if (body->size() == 1 && body->front() && body->front()->kind == SK::Return && body->front()->value)
+            return body->front().get();
+        return nullptr;
+    }
+
+    template <typename F> auto expanded(const Statement &f, const QVector<CExpr> &args, F compile)
+    {
+        QHash<QString, CExpr> saved = std::move(m_inline);
+        const bool savedOnly = m_inlineOnly;
+        m_inline.clear();
+        for (int k = 0; k < args.size(); ++k)
+            m_inline.insert(f.params[size_t(k)].name.toLower(), args[k]);
+        m_inlineOnly = true;
+        try {
+            auto r = compile();
+            m_inline = std::move(saved);
+            m_inlineOnly = savedOnly;
+            return r;
+        } catch (...) {
+            m_inline = std::move(saved);
+            m_inlineOnly = savedOnly;
+            throw;
+        }
+    }
+
+    CExpr userFunction(const Statement &f, const Expr &e, Scope *scope)
+    {
+        const QVector<CExpr> args = userFunctionArgs(f, e.args, scope, e.line);
+        bool aggregate = false;
+        for (const CExpr &a : args)
+            aggregate = aggregate || a.isAggregate;
+        if (const Statement *ret = singleReturn(f)) {
+            CExpr body = expanded(f, args, [&] { return valueExpr(ret->value, nullptr); });
+            CExpr c = convert(body, f.returns, false, -1, e.line);
+            c.isConst = false;
+            c.isColumn = false;
+            c.isAggregate = aggregate;
+            c.nullable = true;
+            return c;
+        }
+        QString sql = QStringLiteral("__udf(") + Compiler::quote(f.procName.last().toLower());
+        for (const CExpr &a : args)
+            sql += QStringLiteral(", ") + a.sql;
+        sql += QLatin1Char(')');
+        CExpr c = make(sql, f.returns, aggregate);
+        return c;
+    }
+
     CExpr function(const Expr &e, Scope *scope)
     {
         const QString &n = e.text;
         if (e.parts.size() > 1) {
+            if (auto f = userFunctionFor(e.parts, false))
+                return userFunction(*f, e, scope);
             throw err(
                 4121,
                 QStringLiteral("Cannot find either column \"%1\" or the user-defined function or aggregate "
@@ -1813,6 +1907,58 @@ public:
             }
             scope.sources.append(s);
             return QStringLiteral("(%1) AS %2").arg(sub.sql, s.sqlAlias);
+        }
+        case TableRef::Function: {
+            auto f = userFunctionFor(r->name, true);
+            if (!f)
+                throw err(208,
+                          QStringLiteral("Invalid object name '%1'.").arg(r->name.join(QLatin1Char('.'))),
+                          line);
+            const QString alias = r->alias.isEmpty() ? r->name.last() : r->alias;
+            Source s;
+            s.key = alias.toLower();
+            s.sqlAlias = q(alias);
+            QString from;
+            if (f->returnVar.isEmpty()) {
+                const QVector<CExpr> args = userFunctionArgs(*f, r->args, &scope, line);
+                CompiledQuery sub =
+                    expanded(*f, args, [&] { return selectQuery(*f->select, nullptr, nullptr); });
+                for (int i = 0; i < sub.names.size(); ++i) {
+                    ColumnInfo ci;
+                    ci.name = sub.names[i];
+                    ci.type = sub.types[i];
+                    ci.nullable = sub.nullable.value(i, true);
+                    s.columns.append(ci);
+                    s.sqlColumns << q(QStringLiteral("__c%1").arg(i + 1));
+                }
+                from = QStringLiteral("(%1) AS %2").arg(sub.sql, s.sqlAlias);
+            } else {
+                if (r->args.size() != f->params.size())
+                    userFunctionArgs(*f, r->args, &scope, line); // reports the count
+                TableFunctionCall call;
+                call.function = r->name.last().toLower();
+                call.args = r->args;
+                call.table = QStringLiteral("__tvf$%1$%2").arg(call.function).arg(m_tableCalls.size());
+                m_tableCalls.append(call);
+                for (const ColumnDef &cd : f->columnDefs) {
+                    ColumnInfo ci;
+                    ci.name = cd.name;
+                    ci.type = cd.type;
+                    ci.nullable = cd.nullable;
+                    s.columns.append(ci);
+                    s.sqlColumns << q(cd.name);
+                }
+                from = QStringLiteral("temp.%1 AS %2").arg(q(call.table), s.sqlAlias);
+            }
+            for (const Source &other : scope.sources)
+                if (other.key == s.key)
+                    throw err(1011,
+                              QStringLiteral(
+                                  "The correlation name '%1' is specified multiple times in a FROM clause.")
+                                  .arg(alias),
+                              line, 15);
+            scope.sources.append(s);
+            return from;
         }
         case TableRef::Join: {
             const QString left = tableRef(r->left, scope, line);
@@ -2792,6 +2938,7 @@ CompiledQuery Compiler::select(const Select &s)
     Impl impl(m_env);
     CompiledQuery out = impl.selectQuery(s, nullptr, nullptr);
     out.bindings = impl.m_bindings;
+    out.tableCalls = impl.m_tableCalls;
     return out;
 }
 
@@ -2808,6 +2955,7 @@ CompiledQuery Compiler::scalar(const ExprP &e, const TypeInfo &target)
     out.names.append(QString());
     out.nullable.append(true);
     out.bindings = impl.m_bindings;
+    out.tableCalls = impl.m_tableCalls;
     return out;
 }
 
@@ -2821,6 +2969,7 @@ CompiledQuery Compiler::condition(const ExprP &e)
     out.names.append(QString());
     out.nullable.append(false);
     out.bindings = impl.m_bindings;
+    out.tableCalls = impl.m_tableCalls;
     return out;
 }
 
@@ -2829,6 +2978,7 @@ CompiledQuery Compiler::insert(const Statement &s)
     Impl impl(m_env);
     CompiledQuery out = impl.insert(s);
     out.bindings = impl.m_bindings;
+    out.tableCalls = impl.m_tableCalls;
     return out;
 }
 
@@ -2837,6 +2987,7 @@ CompiledQuery Compiler::update(const Statement &s)
     Impl impl(m_env);
     CompiledQuery out = impl.update(s);
     out.bindings = impl.m_bindings;
+    out.tableCalls = impl.m_tableCalls;
     return out;
 }
 
@@ -2845,6 +2996,7 @@ CompiledQuery Compiler::remove(const Statement &s)
     Impl impl(m_env);
     CompiledQuery out = impl.remove(s);
     out.bindings = impl.m_bindings;
+    out.tableCalls = impl.m_tableCalls;
     return out;
 }
 
@@ -3292,6 +3444,11 @@ QStringList Compiler::createView(const Statement &s, TableInfo *out)
     CompiledQuery c = impl.selectQuery(*s.select, nullptr, nullptr);
     if (!impl.m_bindings.isEmpty())
         throw err(4104, QStringLiteral("Views or functions cannot reference variables or parameters."),
+                  s.line);
+    if (!impl.m_tableCalls.isEmpty())
+        throw err(50000,
+                  QStringLiteral("A view over a multi-statement table function is not supported by the "
+                                 "embedded engine."),
                   s.line);
     TableInfo t;
     t.name = name;

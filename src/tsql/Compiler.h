@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QMap>
 
+#include <functional>
+
 namespace tsql {
 
 struct ColumnInfo
@@ -96,6 +98,15 @@ struct Binding
     QString name;  // Variable: lower-case "@x" or "@@rowcount"
 };
 
+// A multi-statement table function in a FROM clause: the session fills `table` (a temporary table of
+// the connection) by running the function with the arguments just before the query runs.
+struct TableFunctionCall
+{
+    QString function; // lower case, no schema
+    std::vector<ExprP> args;
+    QString table;
+};
+
 struct CompiledQuery
 {
     QString sql;
@@ -111,6 +122,7 @@ struct CompiledQuery
     bool identityInsert = false;
     bool tempTable = false; // the target is a temporary table
     bool identity = false;  // the target has an identity column
+    QVector<TableFunctionCall> tableCalls;
 };
 
 // What the compiler needs to know about the session.
@@ -123,6 +135,8 @@ struct CompileEnv
     QString dateFormat = QStringLiteral("mdy");
     QString databaseName;
     QSet<QString> identityInsertTables; // lower-case
+    // User functions by lower-case name without schema: their parsed CREATE FUNCTION, or null.
+    std::function<std::shared_ptr<const Statement>(const QString &)> userFunction;
 };
 
 class Compiler

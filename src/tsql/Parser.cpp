@@ -747,6 +747,17 @@ private:
         } else {
             r->kind = TableRef::Table;
             r->name = targetName();
+            // dbo.fnX(args): a table-valued function
+            if (r->name.size() > 1 && peek().isOp("(")) {
+                ++m_pos;
+                r->kind = TableRef::Function;
+                if (!peek().isOp(")")) {
+                    do {
+                        r->args.push_back(expr());
+                    } while (op(","));
+                }
+                expectOp(")");
+            }
         }
         if (word("AS"))
             r->alias = ident();
@@ -1606,6 +1617,24 @@ private:
             expectWord("RETURNS");
             if (word("TABLE")) {
                 s->returnsTable = true;
+            } else if (peek().kind == Tok::Variable) {
+                // RETURNS @t TABLE (...): a multi-statement table function
+                s->returnVar = next().text;
+                s->returnsTable = true;
+                expectWord("TABLE");
+                expectOp("(");
+                do {
+                    if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
+                        peek().isWord("CHECK")) {
+                        QString name;
+                        if (word("CONSTRAINT"))
+                            name = ident();
+                        s->constraints.push_back(constraintBody(name, false));
+                    } else {
+                        s->columnDefs.push_back(columnDef(&s->constraints));
+                    }
+                } while (op(","));
+                expectOp(")");
             } else {
                 s->returns = typeSpec();
             }
@@ -1615,7 +1644,7 @@ private:
                 } while (op(","));
             }
             word("AS");
-            if (s->returnsTable) {
+            if (s->returnsTable && s->returnVar.isEmpty()) {
                 expectWord("RETURN");
                 const bool paren = op("(");
                 s->select = selectExpr();

@@ -202,7 +202,7 @@ public:
         }
         auto it = catalog.objects.find(name.toLower());
         if (it != catalog.objects.end()) {
-            if (k.isEmpty() || k == it->kind || (k == QLatin1String("FN") && it->kind == QLatin1String("IF")))
+            if (k.isEmpty() || k == it->kind)
                 return it->objectId;
         }
         return QVariant();
@@ -352,6 +352,8 @@ public:
 
     sqlite3_stmt *prepare(const QString &sql, const CompiledQuery *q, int line)
     {
+        if (q && !q->tableCalls.isEmpty())
+            makeTableCallTables(*q, line);
         sqlite3_stmt *st = nullptr;
         const QByteArray u = sql.toUtf8();
         const int rc =
@@ -728,6 +730,7 @@ public:
         e.dateFormat = dateFormatValue;
         e.databaseName = dbName;
         e.identityInsertTables = identityInsert;
+        e.userFunction = [this](const QString &name) { return userFunction(name); };
         return e;
     }
 
@@ -751,6 +754,8 @@ public:
     // Runs a compiled query; calls row(stmt) for each row. Returns changes.
     template <typename RowFn> qint64 run(Compiled &c, int line, RowFn row)
     {
+        if (!c.query.tableCalls.isEmpty())
+            fillTableCalls(c.query, line);
         sqlite3_stmt *st = c.stmt;
         sqlite3_reset(st);
         bindAll(st, c.query);
@@ -1106,6 +1111,11 @@ public:
         case SK::Continue:
             return Flow::Continue;
         case SK::Return:
+            if (functionReturn) {
+                if (s.value)
+                    functionResult = evalScalar(s.value, *functionReturn);
+                return Flow::Return;
+            }
             if (procDepth > 0)
                 procReturn = s.value ? int(evalScalar(s.value, TypeInfo::of(Type::Int)).toLongLong()) : 0;
             else if (s.value)
@@ -1594,7 +1604,8 @@ public:
                                      : s.objectKind == QLatin1String("TRIGGER") ? QStringLiteral("TR")
                                                                                 : QStringLiteral("FN");
                 if (it == catalog.objects.end() ||
-                    (it->kind != kind && !(kind == QLatin1String("FN") && it->kind == QLatin1String("IF"))))
+                    (it->kind != kind && !(kind == QLatin1String("FN") && (it->kind == QLatin1String("IF") ||
+                                                                           it->kind == QLatin1String("TF")))))
                     throw Error(3701, 11, 5,
                                 QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do "
                                                "not have permission.")
@@ -1617,6 +1628,7 @@ public:
         const QString name = s.kind == SK::CreateTrigger ? s.name : s.procName.last();
         const QString kind = s.kind == SK::CreateProcedure ? QStringLiteral("P")
                              : s.kind == SK::CreateTrigger ? QStringLiteral("TR")
+                             : !s.returnVar.isEmpty()      ? QStringLiteral("TF")
                              : s.returnsTable              ? QStringLiteral("IF")
                                                            : QStringLiteral("FN");
         auto it = catalog.objects.find(name.toLower());
@@ -1774,6 +1786,214 @@ public:
         restore();
         procReturn = callerReturn;
         return ret;
+    }
+
+    // ------------------------------------------------------------ functions
+
+    struct CachedFunction
+    {
+        QString definition;
+        quint64 version = 0;
+        std::shared_ptr<Batch> batch;
+        std::shared_ptr<CachedBatch> compiled;
+        bool busy = false;
+    };
+    QHash<QString, CachedFunction> functions;
+    const TypeInfo *functionReturn = nullptr; // set while a scalar function's body runs
+    QVariant functionResult;
+    QHash<QString, QString> tableCallColumns; // temporary table of a table function call -> its columns
+
+    // The parsed CREATE FUNCTION of a user function (lower-case name), or null when there is none.
+    std::shared_ptr<const Statement> userFunction(const QString &key)
+    {
+        auto it = catalog.objects.find(key);
+        if (it == catalog.objects.end() ||
+            (it->kind != QLatin1String("FN") && it->kind != QLatin1String("IF") &&
+             it->kind != QLatin1String("TF")))
+            return nullptr;
+        CachedFunction &f = functions[key];
+        if (!f.batch || f.definition != it->definition) {
+            auto b = std::make_shared<Batch>(parseBatch(it->definition, ParseOptions()));
+            if (b->statements.empty() || !b->statements.front() ||
+                b->statements.front()->kind != SK::CreateFunction)
+                throw Error(50000, 16, 1,
+                            QStringLiteral("The definition of '%1' is not a function.").arg(key));
+            f.batch = b;
+            f.definition = it->definition;
+            f.version = 0;
+        }
+        if (f.version != catalog.version || !f.compiled) {
+            f.compiled = std::make_shared<CachedBatch>();
+            f.version = catalog.version;
+        }
+        return std::shared_ptr<const Statement>(f.batch, f.batch->statements.front().get());
+    }
+
+    // Runs a user function with the stored values of its arguments. A scalar function gives its value; a
+    // multi-statement table function leaves its rows in the temporary table `intoTable`.
+    QVariant callFunction(const QString &key, const QVector<QVariant> &args, const QString &intoTable,
+                          int line)
+    {
+        const std::shared_ptr<const Statement> def = userFunction(key);
+        if (!def)
+            throw Error(4121, 16, 1,
+                        QStringLiteral("Cannot find either column \"dbo\" or the user-defined function or "
+                                       "aggregate \"dbo.%1\", or the name is ambiguous.")
+                            .arg(key),
+                        line);
+        if (procDepth >= 32)
+            throw Error(217, 16, 1,
+                        QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                       "exceeded (limit 32)."),
+                        line);
+        CachedFunction &cf = functions[key];
+        // a function running already (recursion) gets statements of its own
+        const std::shared_ptr<CachedBatch> body = cf.busy ? std::make_shared<CachedBatch>() : cf.compiled;
+        const bool wasBusy = cf.busy;
+        cf.busy = true;
+        QHash<QString, Variable> callerVars = std::move(vars);
+        vars.clear();
+        QStringList callerTables = std::move(tableVariables);
+        tableVariables.clear();
+        std::shared_ptr<CachedBatch> callerCurrent = current;
+        const TypeInfo *callerReturn = functionReturn;
+        const QVariant callerResult = functionResult;
+        const qint64 callerRowCount = rowCount;
+        const int callerProcReturn = procReturn;
+        const TypeInfo returns = def->returns;
+        current = body;
+        ++procDepth;
+        functionReturn = def->returnsTable ? nullptr : &returns;
+        functionResult = QVariant();
+        auto restore = [&] {
+            dropTableVariables();
+            vars = std::move(callerVars);
+            tableVariables = std::move(callerTables);
+            current = callerCurrent;
+            functionReturn = callerReturn;
+            functionResult = callerResult;
+            rowCount = callerRowCount;
+            procReturn = callerProcReturn;
+            --procDepth;
+            functions[key].busy = wasBusy;
+        };
+        QVariant value;
+        try {
+            for (size_t k = 0; k < def->params.size(); ++k) {
+                const VariableDecl &v = def->params[k];
+                vars.insert(v.name.toLower(), Variable{variableType(v.type), args.value(int(k)), &v});
+            }
+            if (!def->returnVar.isEmpty()) {
+                VariableDecl table;
+                table.name = def->returnVar;
+                table.isTable = true;
+                table.tableColumns = def->columnDefs;
+                table.tableConstraints = def->constraints;
+                declareTableVariable(table, line);
+            }
+            execList(def->body);
+            value = functionResult;
+            if (!intoTable.isEmpty() && !def->returnVar.isEmpty()) {
+                const TableInfo *t = catalog.findTable(def->returnVar);
+                QStringList cols;
+                for (const ColumnDef &c : def->columnDefs)
+                    cols << QLatin1Char('"') +
+                                QString(c.name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                                QLatin1Char('"');
+                execRaw(QStringLiteral("DELETE FROM temp.\"%1\"").arg(intoTable), line);
+                if (t)
+                    execRaw(QStringLiteral("INSERT INTO temp.\"%1\" (%2) SELECT %2 FROM %3")
+                                .arg(intoTable, cols.join(QStringLiteral(", ")), t->sqlName()),
+                            line);
+            }
+        } catch (const Error &e) {
+            restore();
+            if (e.procedure().isEmpty())
+                throw Error(e.number(), e.severity(), e.state(), e.message(), e.line(), def->procName.last());
+            throw;
+        }
+        restore();
+        return value;
+    }
+
+    // The temporary tables that receive the rows of the table functions of a query.
+    void makeTableCallTables(const CompiledQuery &q, int line)
+    {
+        for (const TableFunctionCall &call : q.tableCalls) {
+            const std::shared_ptr<const Statement> def = userFunction(call.function);
+            if (!def)
+                continue;
+            QStringList cols;
+            for (const ColumnDef &c : def->columnDefs)
+                cols << QLatin1Char('"') + QString(c.name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                            QLatin1Char('"');
+            const QString columns = cols.join(QStringLiteral(", "));
+            if (tableCallColumns.value(call.table) == columns)
+                continue;
+            execRaw(QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(call.table), line);
+            execRaw(QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(call.table, columns), line);
+            tableCallColumns.insert(call.table, columns);
+        }
+    }
+
+    void fillTableCalls(const CompiledQuery &q, int line)
+    {
+        for (const TableFunctionCall &call : q.tableCalls) {
+            const std::shared_ptr<const Statement> def = userFunction(call.function);
+            if (!def)
+                throw Error(208, 16, 1, QStringLiteral("Invalid object name '%1'.").arg(call.function), line);
+            QVector<QVariant> args;
+            for (size_t k = 0; k < call.args.size() && k < def->params.size(); ++k)
+                args.append(evalScalar(call.args[k], variableType(def->params[k].type)));
+            callFunction(call.function, args, call.table, line);
+        }
+    }
+
+    static QVariant valueStored(sqlite3_value *v)
+    {
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return qlonglong(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v);
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QString(reinterpret_cast<const QChar *>(sqlite3_value_text16(v)),
+                           sqlite3_value_bytes16(v) / 2);
+        }
+    }
+
+    // __udf('name', args...): a scalar user function called from a compiled statement.
+    static void udf(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+    {
+        auto *self = static_cast<SessionPrivate *>(sqlite3_user_data(ctx));
+        try {
+            QVector<QVariant> args;
+            for (int i = 1; i < argc; ++i)
+                args.append(valueStored(argv[i]));
+            const QVariant r = self->callFunction(valueStored(argv[0]).toString(), args, QString(), 0);
+            if (r.isNull() || !r.isValid()) {
+                sqlite3_result_null(ctx);
+            } else if (r.typeId() == QMetaType::LongLong) {
+                sqlite3_result_int64(ctx, r.toLongLong());
+            } else if (r.typeId() == QMetaType::Double) {
+                sqlite3_result_double(ctx, r.toDouble());
+            } else if (r.typeId() == QMetaType::QByteArray) {
+                const QByteArray b = r.toByteArray();
+                sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            } else {
+                const QString t = r.toString();
+                sqlite3_result_text16(ctx, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            }
+        } catch (const Error &e) {
+            const QByteArray m = encodeError(e.number(), e.severity(), e.message()).toUtf8();
+            sqlite3_result_error(ctx, m.constData(), int(m.size()));
+        } catch (const std::exception &e) {
+            sqlite3_result_error(ctx, e.what(), -1);
+        }
     }
 
     // EXEC [@ret =] proc args
@@ -2006,6 +2226,8 @@ public:
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, busyTimeoutMs);
         registerFunctions(db, this);
+        sqlite3_create_function_v2(db, "__udf", -1, SQLITE_UTF16, this, &SessionPrivate::udf, nullptr,
+                                   nullptr, nullptr);
         sqlite3_progress_handler(db, 4000, &SessionPrivate::progress, this);
         execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
         execRaw(QStringLiteral("PRAGMA synchronous = NORMAL"));
