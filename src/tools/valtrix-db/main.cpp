@@ -1,17 +1,29 @@
-// valtrix-db: creates embedded databases from database/ and runs T-SQL scripts on them.
+// valtrix-db: creates embedded databases from database/, installs the same scripts on a SQL Server
+// through ODBC, runs T-SQL scripts and writes the program's connection entries.
 
+#include "Comum/DataPacket.h"
 #include "Comum/PFuncoes.h"
+#include "db/Connection.h"
+#include "db/ConnectionBatchExecutor.h"
+#include "db/DatabaseError.h"
 #include "db/EmbeddedBatchExecutor.h"
 #include "db/ScriptRunner.h"
+#include "platform/AppContext.h"
 #include "tsql/Engine.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -39,7 +51,13 @@ int usage()
              "  valtrix-db create ARQUIVO [--demo] [--login L --senha S] [--senha-requisitante C]\n"
              "                    [--senha-suporte S] [--database-dir PASTA]\n"
              "  valtrix-db exec ARQUIVO SCRIPT|- [--login L --senha S]\n"
-             "O login e a senha também podem vir de VALTRIX_DB_LOGIN e VALTRIX_DB_SENHA.\n";
+             "  valtrix-db install --servidor S [--porta P] --banco B --login L [--senha S] [--demo]\n"
+             "                     [--senha-requisitante C] [--senha-suporte S] [--database-dir PASTA]\n"
+             "  valtrix-db install --odbc TEXTO [...]\n"
+             "  valtrix-db conexao ARQUIVO [--login L --senha S] [--arquivo CONEXAO_XML]\n"
+             "  valtrix-db conexao --servidor S [--porta P] --banco B --login L --senha S [--arquivo ...]\n"
+             "O login e a senha também podem vir de VALTRIX_DB_LOGIN e VALTRIX_DB_SENHA; sem eles,\n"
+             "install pede a senha no terminal.\n";
     err().flush();
     return 2;
 }
@@ -119,6 +137,7 @@ struct Options
     QStringList positional;
     bool demo = false;
     QString login, senha, senhaRequisitante, senhaSuporte, databaseDir;
+    QString servidor, porta, banco, odbc, arquivo;
 };
 
 bool parse(const QStringList &args, Options *o, QString *error)
@@ -150,6 +169,21 @@ bool parse(const QStringList &args, Options *o, QString *error)
         } else if (a == QLatin1String("--database-dir")) {
             if (!value(&o->databaseDir))
                 return false;
+        } else if (a == QLatin1String("--servidor")) {
+            if (!value(&o->servidor))
+                return false;
+        } else if (a == QLatin1String("--porta")) {
+            if (!value(&o->porta))
+                return false;
+        } else if (a == QLatin1String("--banco")) {
+            if (!value(&o->banco))
+                return false;
+        } else if (a == QLatin1String("--odbc")) {
+            if (!value(&o->odbc))
+                return false;
+        } else if (a == QLatin1String("--arquivo")) {
+            if (!value(&o->arquivo))
+                return false;
         } else if (a.startsWith(QLatin1String("--"))) {
             *error = QStringLiteral("Opção desconhecida: %1").arg(a);
             return false;
@@ -157,6 +191,83 @@ bool parse(const QStringList &args, Options *o, QString *error)
             o->positional << a;
         }
     }
+    return true;
+}
+
+// The installation settings the seed reads (see database/README.md); false with the reason.
+bool installSettings(const Options &o, QVector<QPair<QString, QString>> *settings, QString *error)
+{
+    QString requisitante =
+        o.senhaRequisitante.isEmpty() ? env("VALTRIX_SENHA_REQUISITANTE") : o.senhaRequisitante;
+    if (requisitante.isEmpty())
+        requisitante = QLatin1String(kDefaultRequisitionerPassword);
+    if (requisitante.size() > 10) {
+        *error = QStringLiteral("A senha do requisitante tem no máximo 10 caracteres.");
+        return false;
+    }
+    if (o.senhaSuporte.size() > 10) {
+        *error = QStringLiteral("A senha do suporte tem no máximo 10 caracteres.");
+        return false;
+    }
+    settings->append({QStringLiteral("SenhaRequisitante"), Codificar(requisitante, QStringLiteral("1"), 10)});
+    if (!o.senhaSuporte.isEmpty())
+        settings->append(
+            {QStringLiteral("SenhaSuporte"), Codificar(o.senhaSuporte, QStringLiteral("2"), 10)});
+    return true;
+}
+
+QString databaseDir(const Options &o)
+{
+    QString dir = o.databaseDir.isEmpty() ? env("VALTRIX_DATABASE_DIR") : o.databaseDir;
+    return dir.isEmpty() ? QStringLiteral(VALTRIX_DATABASE_DIR) : dir;
+}
+
+// Asks for a password on the terminal without showing it; empty when there is no terminal.
+QString askPassword(const QString &prompt)
+{
+#ifdef Q_OS_UNIX
+    if (!isatty(STDIN_FILENO))
+        return {};
+    err() << prompt;
+    err().flush();
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+    termios quiet = before;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    err() << "\n";
+    err().flush();
+    QString text = read ? QString::fromLocal8Bit(line) : QString();
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+#else
+    Q_UNUSED(prompt);
+    return {};
+#endif
+}
+
+// The server as the odbc driver takes it: "host" or "host,port".
+bool serverAddress(const Options &o, QString *server, QString *error)
+{
+    *server = o.servidor.trimmed();
+    if (o.porta.isEmpty())
+        return true;
+    bool ok = false;
+    const int port = o.porta.toInt(&ok);
+    if (!ok || port <= 0 || port > 65535) {
+        *error = QStringLiteral("Porta do servidor inválida: %1").arg(o.porta);
+        return false;
+    }
+    if (server->contains(QLatin1Char(','))) {
+        *error =
+            QStringLiteral("Informe a porta no servidor (\"endereço,porta\") ou em --porta, não nos dois.");
+        return false;
+    }
+    *server += QLatin1Char(',') + QString::number(port);
     return true;
 }
 
@@ -175,17 +286,13 @@ int create(const Options &o)
         err() << "Informe o login e a senha do banco com --login e --senha.\n";
         return 2;
     }
-    QString requisitante =
-        o.senhaRequisitante.isEmpty() ? env("VALTRIX_SENHA_REQUISITANTE") : o.senhaRequisitante;
-    if (requisitante.isEmpty())
-        requisitante = QLatin1String(kDefaultRequisitionerPassword);
-    if (requisitante.size() > 10) {
-        err() << "A senha do requisitante tem no máximo 10 caracteres.\n";
+    QVector<QPair<QString, QString>> settings;
+    QString error;
+    if (!installSettings(o, &settings, &error)) {
+        err() << error << "\n";
         return 2;
     }
-    QString dir = o.databaseDir.isEmpty() ? env("VALTRIX_DATABASE_DIR") : o.databaseDir;
-    if (dir.isEmpty())
-        dir = QStringLiteral(VALTRIX_DATABASE_DIR);
+    const QString dir = databaseDir(o);
     if (QFileInfo::exists(file)) {
         err() << "O arquivo " << file << " já existe.\n";
         return 1;
@@ -199,12 +306,6 @@ int create(const Options &o)
             auto session = tsql::Session::create(temp, login, senha);
             db::EmbeddedBatchExecutor executor(*session);
             db::ScriptRunner runner(executor);
-            QVector<QPair<QString, QString>> settings;
-            settings.append(
-                {QStringLiteral("SenhaRequisitante"), Codificar(requisitante, QStringLiteral("1"), 10)});
-            if (!o.senhaSuporte.isEmpty())
-                settings.append(
-                    {QStringLiteral("SenhaSuporte"), Codificar(o.senhaSuporte, QStringLiteral("2"), 10)});
             runner.setSettings(settings);
             runner.install(dir, o.demo);
             session->execute(QStringLiteral("SET NOCOUNT ON"));
@@ -227,6 +328,178 @@ int create(const Options &o)
         return 1;
     }
     out() << "Banco de dados " << file << " criado.\n";
+    return 0;
+}
+
+// Installs database/ on an existing database of a SQL Server, through the odbc driver. Everything
+// runs in one transaction: the first failing batch stops the installation and undoes it.
+int install(const Options &o)
+{
+    if (o.positional.size() != 1)
+        return usage();
+    db::ConnectionParams params;
+    params.driver = db::DriverKind::Odbc;
+    params.applicationName = QStringLiteral("valtrix-db");
+    QString target;
+    if (!o.odbc.isEmpty()) {
+        if (!o.servidor.isEmpty() || !o.porta.isEmpty() || !o.banco.isEmpty()) {
+            err() << "Use --odbc ou --servidor e --banco, não os dois.\n";
+            return 2;
+        }
+        // The text goes to the driver as it stands (it may hold the password: never shown).
+        params.odbcConnectionString = o.odbc;
+        target = QStringLiteral("na conexão ODBC informada");
+    } else {
+        if (o.servidor.trimmed().isEmpty() || o.banco.trimmed().isEmpty()) {
+            err() << "Informe o servidor e o banco com --servidor e --banco.\n";
+            return 2;
+        }
+        if (o.servidor.trimmed().compare(db::ConnectionParams::EmbeddedServerName, Qt::CaseInsensitive) ==
+            0) {
+            err() << "Para um banco embutido use valtrix-db create.\n";
+            return 2;
+        }
+        QString error;
+        if (!serverAddress(o, &params.server, &error)) {
+            err() << error << "\n";
+            return 2;
+        }
+        params.database = o.banco.trimmed();
+        params.login = o.login.isEmpty() ? env("VALTRIX_DB_LOGIN") : o.login;
+        if (params.login.isEmpty()) {
+            err() << "Informe o login do servidor com --login.\n";
+            return 2;
+        }
+        params.password = o.senha.isEmpty() ? env("VALTRIX_DB_SENHA") : o.senha;
+        if (params.password.isEmpty())
+            params.password = askPassword(QStringLiteral("Senha de %1: ").arg(params.login));
+        if (params.password.isEmpty()) {
+            err() << "Informe a senha do servidor em VALTRIX_DB_SENHA, com --senha ou no terminal.\n";
+            return 2;
+        }
+        target = QStringLiteral("no banco %1 do servidor %2").arg(params.database, params.server);
+    }
+    QVector<QPair<QString, QString>> settings;
+    QString error;
+    if (!installSettings(o, &settings, &error)) {
+        err() << error << "\n";
+        return 2;
+    }
+    const QString dir = databaseDir(o);
+
+    db::Connection connection;
+    try {
+        connection.open(params);
+    } catch (const db::DatabaseError &e) {
+        err() << "Não foi possível conectar ao servidor: " << e.message() << "\n";
+        if (!e.driverMessage().isEmpty() && e.driverMessage() != e.message())
+            err() << e.driverMessage() << "\n";
+        return 1;
+    }
+    try {
+        db::ConnectionBatchExecutor executor(connection);
+        db::ScriptRunner runner(executor);
+        runner.setSettings(settings);
+        runner.install(dir, o.demo);
+    } catch (const db::ScriptError &e) {
+        err() << e.message() << "\n"
+              << "A instalação foi desfeita.\n";
+        return 1;
+    } catch (const db::DatabaseError &e) {
+        err() << e.message() << "\n"
+              << "A instalação foi desfeita.\n";
+        return 1;
+    }
+    out() << "Scripts de " << dir << " instalados " << target << ".\n";
+    return 0;
+}
+
+// Writes (or replaces) the program's connection entry in Conexao.xml and makes it the one in use.
+// The program folder is the folder of that file: it holds the ORBE.INI whose key enciphers the
+// password, and an embedded database inside it is named relative to it, as the program reads it.
+int conexao(const Options &o)
+{
+    const QString arquivo = o.arquivo.isEmpty()
+                                ? QCoreApplication::applicationDirPath() + QStringLiteral("/Conexao.xml")
+                                : QFileInfo(o.arquivo).absoluteFilePath();
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (!QFileInfo(pasta).isDir()) {
+        err() << "A pasta " << pasta << " não existe.\n";
+        return 1;
+    }
+    const bool embedded = o.servidor.isEmpty();
+    QString login = o.login.isEmpty() ? env("VALTRIX_DB_LOGIN") : o.login;
+    QString senha = o.senha.isEmpty() ? env("VALTRIX_DB_SENHA") : o.senha;
+    if (embedded && login.isEmpty() && senha.isEmpty()) {
+        login = QLatin1String(kDemoLogin);
+        senha = QLatin1String(kDemoPassword);
+    }
+    if (login.isEmpty() || senha.isEmpty()) {
+        err() << "Informe o login e a senha do banco com --login e --senha.\n";
+        return 2;
+    }
+    if (login.size() > 20) {
+        err() << "O login tem no máximo 20 caracteres.\n";
+        return 1;
+    }
+    if (senha.size() > 10) {
+        err() << "A senha deve conter apenas 10 caracteres.\n";
+        return 1;
+    }
+
+    QString servidor, banco;
+    if (embedded) {
+        if (o.positional.size() != 2 || !o.banco.isEmpty() || !o.porta.isEmpty())
+            return usage();
+        const QFileInfo file(o.positional[1]);
+        if (!file.isFile()) {
+            err() << "O banco de dados " << o.positional[1] << " não existe.\n";
+            return 1;
+        }
+        // The program would fail at its start: check the database and its login now.
+        try {
+            tsql::Session::open(file.absoluteFilePath(), login, senha);
+        } catch (const tsql::Error &e) {
+            err() << "Não foi possível abrir o banco de dados " << o.positional[1] << ": " << e.message()
+                  << "\n";
+            return 1;
+        }
+        servidor = db::ConnectionParams::EmbeddedServerName;
+        const QString relative = QDir(pasta).relativeFilePath(file.absoluteFilePath());
+        banco = relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative)
+                    ? file.absoluteFilePath()
+                    : relative;
+    } else {
+        if (o.positional.size() != 1 || o.banco.trimmed().isEmpty())
+            return usage();
+        QString error;
+        if (!serverAddress(o, &servidor, &error)) {
+            err() << error << "\n";
+            return 2;
+        }
+        banco = o.banco.trimmed();
+    }
+    // The file keeps 40 characters of each: a longer name would point at something else.
+    if (servidor.size() > 40) {
+        err() << "O nome do servidor tem no máximo 40 caracteres: " << servidor << "\n";
+        return 1;
+    }
+    if (banco.size() > 40) {
+        err() << "O nome do banco de dados tem no máximo 40 caracteres: " << banco << "\n"
+              << (embedded ? "Ponha o arquivo na pasta do programa.\n" : "");
+        return 1;
+    }
+
+    platform::AppContext::setProgramFolder(pasta + QLatin1Char('/'));
+    int id = 0;
+    try {
+        id = ArquivoConexao::gravarConexao(arquivo, servidor, banco, login, senha, true);
+    } catch (const Exception &e) {
+        err() << e.message() << "\n";
+        return 1;
+    }
+    out() << "Conexão " << id << " gravada em " << arquivo << ": servidor " << servidor << ", banco " << banco
+          << ".\n";
     return 0;
 }
 
@@ -297,6 +570,10 @@ int main(int argc, char **argv)
             return create(o);
         if (command == QLatin1String("exec"))
             return exec(o);
+        if (command == QLatin1String("install"))
+            return install(o);
+        if (command == QLatin1String("conexao"))
+            return conexao(o);
     } catch (const std::exception &e) {
         err() << QString::fromUtf8(e.what()) << "\n";
         return 1;
