@@ -1520,8 +1520,23 @@ public:
             return make(QStringLiteral("(CASE WHEN %1 THEN NULL ELSE %2 END)").arg(cmp.sql, a.sql), a.type,
                         a.isAggregate);
         }
-        if (n == QLatin1String("UPDATE"))
-            throw err(50000, QStringLiteral("UPDATE() can only be used inside a trigger."), line, 15);
+        if (n == QLatin1String("UPDATE")) {
+            if (m_env.triggerTable.isEmpty())
+                throw err(50000, QStringLiteral("UPDATE() can only be used inside a trigger."), line, 15);
+            argCount(e, 1, 1);
+            const ExprP &a = e.args[0];
+            const TableInfo *t = m_env.catalog->findTable(m_env.triggerTable);
+            const QString column = a->parts.isEmpty() ? a->text : a->parts.last();
+            if (a->kind != EK::Column || a->star || !t || t->columnIndex(column) < 0)
+                throw err(207, QStringLiteral("Invalid column name '%1'.").arg(column), line);
+            Binding b;
+            b.kind = Binding::Variable;
+            b.name = QStringLiteral("@@update:") + column.toLower();
+            CExpr c = make(QStringLiteral("(%1 <> 0)").arg(bind(b)), TypeInfo::of(Type::Bit));
+            c.isBool = true;
+            c.nullable = false;
+            return c;
+        }
         if (n == QLatin1String("IIF")) {
             argCount(e, 3, 3);
             const CExpr cond = boolExpr(e.args[0], scope);
@@ -2496,6 +2511,11 @@ public:
             out.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.sqlName());
             return out;
         }
+        if (s.execSource) {
+            // INSERT ... EXEC: the session inserts the procedure's rows itself
+            out.sql = QStringLiteral("SELECT 1 WHERE 0");
+            return out;
+        }
         if (s.select) {
             CompiledQuery sub = selectQuery(*s.select, nullptr, &types);
             out.sql = head + sub.sql;
@@ -2893,12 +2913,22 @@ TableInfo TableInfo::fromJson(const QJsonObject &o)
 
 TableInfo *Catalog::findTable(const QString &name)
 {
+    if (!pseudoTables.isEmpty()) {
+        auto p = pseudoTables.find(name.toLower());
+        if (p != pseudoTables.end())
+            return &p.value();
+    }
     auto it = tables.find(name.toLower());
     return it == tables.end() ? nullptr : &it.value();
 }
 
 const TableInfo *Catalog::findTable(const QString &name) const
 {
+    if (!pseudoTables.isEmpty()) {
+        auto p = pseudoTables.find(name.toLower());
+        if (p != pseudoTables.end())
+            return &p.value();
+    }
     auto it = tables.find(name.toLower());
     return it == tables.end() ? nullptr : &it.value();
 }

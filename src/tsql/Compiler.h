@@ -86,6 +86,9 @@ struct Catalog
     qint64 nextObjectId = 1000;
     quint64 version = 0;
 
+    // Names that stand for other tables while a trigger runs ("inserted", "deleted"); looked up first.
+    QHash<QString, TableInfo> pseudoTables;
+
     TableInfo *findTable(const QString &name);
     const TableInfo *findTable(const QString &name) const;
 };
@@ -135,6 +138,8 @@ struct CompileEnv
     QString dateFormat = QStringLiteral("mdy");
     QString databaseName;
     QSet<QString> identityInsertTables; // lower-case
+    // The table of the trigger being compiled (UPDATE(column) is known there); empty elsewhere.
+    QString triggerTable;
     // User functions by lower-case name without schema: their parsed CREATE FUNCTION, or null.
     std::function<std::shared_ptr<const Statement>(const QString &)> userFunction;
 };

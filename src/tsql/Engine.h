@@ -128,6 +128,12 @@ public:
     int state() const { return m_state; }
     int line() const { return m_line; }
     const QString &procedure() const { return m_procedure; }
+    // Raised by RAISERROR: ends only its statement, also under XACT_ABORT.
+    bool fromRaiserror() const { return m_fromRaiserror; }
+    void setFromRaiserror(bool on) { m_fromRaiserror = on; }
+    // The errors the server sent after this one in the same batch (e.g. 3609 after a trigger's refusal).
+    const QVector<Message> &laterErrors() const { return m_later; }
+    void addLaterError(const Message &m) { m_later.append(m); }
 
 private:
     int m_number;
@@ -137,6 +143,8 @@ private:
     QString m_message;
     QString m_procedure;
     QByteArray m_utf8;
+    bool m_fromRaiserror = false;
+    QVector<Message> m_later;
 };
 
 enum class ParameterDirection { Input, Output, InputOutput, ReturnValue };

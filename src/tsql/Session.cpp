@@ -374,6 +374,8 @@ public:
         if (n.startsWith(QLatin1String("@@"))) {
             if (n == QLatin1String("@@rowcount"))
                 return qlonglong(rowCount);
+            if (n.startsWith(QLatin1String("@@update:")))
+                return qlonglong(updatedColumns.contains(n.mid(9)) ? 1 : 0);
             if (n == QLatin1String("@@trancount"))
                 return qlonglong(tranCount);
             if (n == QLatin1String("@@identity") || n == QLatin1String("@@scope_identity"))
@@ -731,6 +733,7 @@ public:
         e.databaseName = dbName;
         e.identityInsertTables = identityInsert;
         e.userFunction = [this](const QString &name) { return userFunction(name); };
+        e.triggerTable = triggerTable;
         return e;
     }
 
@@ -788,8 +791,10 @@ public:
             stepSimple(commitStmt);
             return r;
         } catch (...) {
-            if (!sqlite3_get_autocommit(db))
+            if (!sqlite3_get_autocommit(db)) {
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                afterRollback();
+            }
             throw;
         }
     }
@@ -839,12 +844,129 @@ public:
         for (const StmtP &s : list) {
             if (!s)
                 continue;
-            const Flow f = exec(*s);
+            Flow f = Flow::Normal;
+            try {
+                f = exec(*s);
+            } catch (const Error &e) {
+                if (!continuesAfter(e))
+                    throw;
+                // the statement ends; the batch goes on with the next one, as the server does
+                recordError(e);
+                ++completedStatements;
+                continue;
+            }
             ++completedStatements;
+            if (s->kind != SK::Block && s->kind != SK::If && s->kind != SK::While && s->kind != SK::TryCatch)
+                lastError = 0;
             if (f != Flow::Normal)
                 return f;
         }
         return Flow::Normal;
+    }
+
+    // ------------------------------------------------------------ error semantics
+
+    bool xactAbort = false;
+    int tryDepth = 0;
+    bool abortingBatch = false;
+    QVector<Error> pendingErrors; // errors that ended only their statement, in order
+    QString scopeName;            // procedure, function or trigger running
+
+    // Errors that end only the statement that raised them (outside TRY and XACT_ABORT).
+    static bool endsStatementOnly(const Error &e)
+    {
+        if (e.fromRaiserror())
+            return true;
+        switch (e.number()) {
+        case 2627: // duplicate key
+        case 2601:
+        case 547:  // foreign key / check
+        case 515:  // NULL into NOT NULL
+        case 8152: // truncation
+        case 8115: // arithmetic overflow
+        case 8134: // divide by zero
+        case 512:  // subquery returned more than one value
+        case 3902: // COMMIT / ROLLBACK without BEGIN
+        case 3903:
+        case 266:  // transaction count changed by a procedure
+        case 2812: // procedure not found and wrong arguments
+        case 201:
+        case 8144:
+        case 8145:
+        case 8143:
+        case 8162:
+        case 179:
+        case 2714: // DDL on existing / missing objects
+        case 3701:
+        case 3726:
+        case 1088:
+        case 4902:
+        case 4701:
+        case 8106:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool continuesAfter(const Error &e)
+    {
+        if (abortingBatch || tryDepth > 0 || e.severity() >= 20)
+            return false;
+        if (!endsStatementOnly(e)) {
+            abortingBatch = true;
+            return false;
+        }
+        if (xactAbort && !e.fromRaiserror()) {
+            // XACT_ABORT: the error rolls the whole transaction back and ends the batch
+            abortingBatch = true;
+            if (tranCount > 0 || !sqlite3_get_autocommit(db))
+                rollback();
+            return false;
+        }
+        return true;
+    }
+
+    void recordError(const Error &e)
+    {
+        if (e.procedure().isEmpty() && !scopeName.isEmpty()) {
+            Error named(e.number(), e.severity(), e.state(), e.message(), e.line(), scopeName);
+            named.setFromRaiserror(e.fromRaiserror());
+            pendingErrors.append(named);
+        } else {
+            pendingErrors.append(e);
+        }
+        lastError = e.number();
+        if (tranCount > 0 && sqlite3_get_autocommit(db)) {
+            tranCount = 0; // SQLite ended the transaction itself
+            afterRollback();
+        }
+    }
+
+    // The error the caller gets for the batch: the first one the server sent, the others after it.
+    [[noreturn]] void throwBatchErrors(const Error *aborting)
+    {
+        if (pendingErrors.isEmpty())
+            throw *aborting;
+        Error first = pendingErrors.first();
+        for (int i = 1; i < pendingErrors.size(); ++i)
+            first.addLaterError(
+                Message{pendingErrors[i].number(), pendingErrors[i].severity(), pendingErrors[i].message()});
+        if (aborting)
+            first.addLaterError(Message{aborting->number(), aborting->severity(), aborting->message()});
+        pendingErrors.clear();
+        throw first;
+    }
+
+    void beginBatchErrors()
+    {
+        pendingErrors.clear();
+        abortingBatch = false;
+        tryDepth = 0;
+        scopeName.clear();
+        triggerLevel = 0;
+        catalog.pseudoTables.clear();
+        triggerTable.clear();
     }
 
     // The column descriptions of a compiled query, built once and shared by every result.
@@ -888,28 +1010,8 @@ public:
             return execSelect(s);
         case SK::Insert:
         case SK::Update:
-        case SK::Delete: {
-            auto c = compiled(
-                &s,
-                [&](Compiler &comp) {
-                    return s.kind == SK::Insert   ? comp.insert(s)
-                           : s.kind == SK::Update ? comp.update(s)
-                                                  : comp.remove(s);
-                },
-                s.line);
-            if (s.kind == SK::Insert && s.execSource)
-                throw Error(50000, 16, 1,
-                            QStringLiteral("INSERT ... EXEC is not supported by the embedded engine."),
-                            s.line);
-            const qint64 n =
-                writing([&] { return run(*c, s.line, [](sqlite3_stmt *) {}); }, c->query.tempTable);
-            rowCount = n;
-            result->rowsAffected = n;
-            if (s.kind == SK::Insert && n > 0 && c->query.identity)
-                scopeIdentity = qlonglong(sqlite3_last_insert_rowid(db));
-            lastError = 0;
-            return Flow::Normal;
-        }
+        case SK::Delete:
+            return execDml(s);
         case SK::Truncate: {
             TableInfo *t = catalog.findTable(s.target.last());
             if (!t || t->view)
@@ -1143,11 +1245,19 @@ public:
             throw Error(number, 16, state, msg, s.line);
         }
         case SK::TryCatch: {
+            const int outerTry = tryDepth;
+            const QString outerScope = scopeName;
             try {
-                return execList(s.body);
+                ++tryDepth;
+                const Flow f = execList(s.body);
+                tryDepth = outerTry;
+                return f;
             } catch (const Error &e) {
+                tryDepth = outerTry;
+                scopeName = outerScope;
                 if (e.severity() >= 20)
                     throw;
+                abortingBatch = false;
                 errorNumber = qlonglong(e.number());
                 errorMessage = e.message();
                 errorSeverity = qlonglong(e.severity());
@@ -1166,7 +1276,7 @@ public:
         case SK::CreateTrigger:
             return execCreateObject(s);
         case SK::EnableTrigger:
-            return Flow::Normal;
+            return execEnableTrigger(s);
         case SK::Goto:
         case SK::Label:
             throw Error(50000, 16, 1, QStringLiteral("GOTO is not supported by the embedded engine."),
@@ -1226,6 +1336,7 @@ public:
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         tranCount = 0;
+        afterRollback();
         if (catalog.version != catalogVersionAtBegin)
             reloadCatalog(); // undo the catalog changes made in the transaction
     }
@@ -1453,11 +1564,13 @@ public:
                     identityInsert.remove(t->name.toLower());
                 // compiled INSERTs depend on it
                 schemaChanged();
-            } else if (opt == QLatin1String("TRANSACTION") || opt == QLatin1String("XACT_ABORT") ||
-                       opt == QLatin1String("ANSI_NULLS") || opt == QLatin1String("ANSI_PADDING") ||
-                       opt == QLatin1String("ANSI_WARNINGS") || opt == QLatin1String("ARITHABORT") ||
-                       opt == QLatin1String("DATEFIRST") || opt == QLatin1String("LOCK_TIMEOUT") ||
-                       opt == QLatin1String("ROWCOUNT") || opt == QLatin1String("NUMERIC_ROUNDABORT") ||
+            } else if (opt == QLatin1String("XACT_ABORT")) {
+                xactAbort = on;
+            } else if (opt == QLatin1String("TRANSACTION") || opt == QLatin1String("ANSI_NULLS") ||
+                       opt == QLatin1String("ANSI_PADDING") || opt == QLatin1String("ANSI_WARNINGS") ||
+                       opt == QLatin1String("ARITHABORT") || opt == QLatin1String("DATEFIRST") ||
+                       opt == QLatin1String("LOCK_TIMEOUT") || opt == QLatin1String("ROWCOUNT") ||
+                       opt == QLatin1String("NUMERIC_ROUNDABORT") ||
                        opt == QLatin1String("ANSI_NULL_DFLT_ON") ||
                        opt == QLatin1String("IMPLICIT_TRANSACTIONS") ||
                        opt == QLatin1String("DEADLOCK_PRIORITY") || opt == QLatin1String("STATISTICS")) {
@@ -1523,7 +1636,9 @@ public:
             result->messages.append(Message{number, severity, out});
             return Flow::Normal;
         }
-        throw Error(number, severity, state, out, s.line);
+        Error e(number, severity, state, out, s.line);
+        e.setFromRaiserror(true);
+        throw e;
     }
 
     Flow execDrop(const Statement &s)
@@ -1640,6 +1755,16 @@ public:
         if (s.orAlter && it == catalog.objects.end() &&
             s.definition.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))
             throw Error(208, 16, 6, QStringLiteral("Invalid object name '%1'.").arg(name), s.line);
+        if (s.kind == SK::CreateTrigger && s.triggerTiming != QLatin1String("AFTER"))
+            throw Error(50000, 16, 1,
+                        QStringLiteral("INSTEAD OF triggers are not supported by the embedded engine."),
+                        s.line);
+        if (s.kind == SK::CreateTrigger && catalog.findTable(s.target.last()) &&
+            catalog.findTable(s.target.last())->temp)
+            throw Error(8197, 16, 6,
+                        QStringLiteral("The object '%1' does not exist or is invalid for this operation.")
+                            .arg(s.target.join(QLatin1Char('.'))),
+                        s.line);
         if (s.kind == SK::CreateTrigger && !catalog.findTable(s.target.last()))
             throw Error(8197, 16, 4,
                         QStringLiteral("The object '%1' does not exist or is invalid for this operation.")
@@ -1724,6 +1849,9 @@ public:
         tableVariables.clear();
         std::shared_ptr<CachedBatch> callerCurrent = current;
         const bool callerNoCount = noCount;
+        const bool callerXactAbort = xactAbort;
+        const QString callerScope = scopeName;
+        const int callerTranCount = tranCount;
         const int callerReturn = procReturn;
         QSet<QString> callerTemps;
         for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
@@ -1754,6 +1882,8 @@ public:
             tableVariables = std::move(callerTables);
             current = callerCurrent;
             noCount = callerNoCount; // SET options of a procedure end with it
+            xactAbort = callerXactAbort;
+            scopeName = callerScope;
             --procDepth;
         };
         int ret = 0;
@@ -1771,6 +1901,7 @@ public:
                     throw missingParameter(def, v.name, line);
                 vars.insert(v.name.toLower(), Variable{t, value, &v});
             }
+            scopeName = def.name;
             execList(def.statement().body);
             if (outputs)
                 for (const VariableDecl &v : params)
@@ -1785,8 +1916,525 @@ public:
         }
         restore();
         procReturn = callerReturn;
+        if (tranCount != callerTranCount)
+            throw Error(
+                266, 16, 2,
+                QStringLiteral("Transaction count after EXECUTE indicates a mismatching number of BEGIN "
+                               "and COMMIT statements. Previous count = %1, current count = %2.")
+                    .arg(callerTranCount)
+                    .arg(tranCount),
+                line, def.name);
         return ret;
     }
+
+    // ------------------------------------------------------------ DML and triggers
+    //
+    // Triggers run after their statement, once per statement, as the server runs them. The rows a
+    // statement touches are captured by SQLite triggers of this connection (temp schema) into
+    // temp."__ins$t" / temp."__del$t", tagged with the trigger nesting level that ran the statement;
+    // while a trigger runs, `inserted` and `deleted` name views over its level's rows.
+
+    struct TriggerDefinition
+    {
+        QString name;
+        QString definition;
+        qint64 objectId = 0;
+        std::shared_ptr<Batch> batch;
+        QHash<int, std::shared_ptr<CachedBatch>> compiled; // by nesting level
+        const Statement &statement() const { return *batch->statements.front(); }
+    };
+    QHash<QString, std::shared_ptr<TriggerDefinition>> triggerDefinitions;     // lower-case name
+    QHash<QString, QVector<std::shared_ptr<TriggerDefinition>>> tableTriggers; // lower-case table
+    quint64 triggersVersion = ~quint64(0);
+    QString triggersOptions;
+    struct Capture
+    {
+        QString columns;
+        quint64 version = 0;
+    };
+    QHash<QString, Capture> captures; // lower-case table -> capture installed on this connection
+    QSet<QString> levelViews;
+    int triggerLevel = 0;
+    QString triggerTable;
+    QSet<QString> updatedColumns; // lower case; what UPDATE(column) answers
+    QSet<QString> runningTriggers;
+
+    static QString quoteId(const QString &name)
+    {
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+               QLatin1Char('"');
+    }
+
+    static void captureLevel(sqlite3_context *ctx, int, sqlite3_value **)
+    {
+        sqlite3_result_int(ctx, static_cast<SessionPrivate *>(sqlite3_user_data(ctx))->triggerLevel);
+    }
+
+    // A rolled back transaction took the temporary objects it created with it.
+    void afterRollback()
+    {
+        captures.clear();
+        levelViews.clear();
+        tableCallColumns.clear();
+    }
+
+    const QVector<std::shared_ptr<TriggerDefinition>> *triggersOn(const QString &table)
+    {
+        const QString options = QString::number(int(concatNullYieldsNull)) + dateFormatValue;
+        if (triggersVersion != catalog.version || triggersOptions != options) {
+            QHash<QString, std::shared_ptr<TriggerDefinition>> defs;
+            tableTriggers.clear();
+            for (const ObjectInfo &o : std::as_const(catalog.objects)) {
+                if (o.kind != QLatin1String("TR"))
+                    continue;
+                auto d = std::make_shared<TriggerDefinition>();
+                auto old = triggerDefinitions.find(o.name.toLower());
+                if (old != triggerDefinitions.end() && (*old)->definition == o.definition) {
+                    d->batch = (*old)->batch;
+                } else {
+                    d->batch = std::make_shared<Batch>(parseBatch(o.definition, ParseOptions()));
+                    if (d->batch->statements.empty() || !d->batch->statements.front() ||
+                        d->batch->statements.front()->kind != SK::CreateTrigger)
+                        continue;
+                }
+                d->name = o.name;
+                d->definition = o.definition;
+                d->objectId = o.objectId;
+                defs.insert(o.name.toLower(), d);
+                tableTriggers[o.parentTable.toLower()].append(d);
+            }
+            for (auto &list : tableTriggers)
+                std::sort(list.begin(), list.end(),
+                          [](const auto &a, const auto &b) { return a->objectId < b->objectId; });
+            triggerDefinitions = std::move(defs);
+            triggersVersion = catalog.version;
+            triggersOptions = options;
+        }
+        auto it = tableTriggers.constFind(table.toLower());
+        return it == tableTriggers.constEnd() ? nullptr : &it.value();
+    }
+
+    // The enabled triggers of a table for a verb ("INSERT", "UPDATE", "DELETE").
+    QVector<std::shared_ptr<TriggerDefinition>> enabledTriggers(const QString &table, const QString &verb)
+    {
+        QVector<std::shared_ptr<TriggerDefinition>> out;
+        const auto *all = triggersOn(table);
+        if (!all)
+            return out;
+        for (const auto &t : *all) {
+            const auto o = catalog.objects.constFind(t->name.toLower());
+            if (o == catalog.objects.constEnd() || o->disabled)
+                continue;
+            if (t->statement().triggerEvents.contains(verb))
+                out.append(t);
+        }
+        return out;
+    }
+
+    bool tempObjectExists(const QString &name)
+    {
+        sqlite3_stmt *st =
+            prepare(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE name = ?"), nullptr, 0);
+        Stmt guard{st};
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        return sqlite3_step(st) == SQLITE_ROW;
+    }
+
+    void ensureCapture(const TableInfo &t)
+    {
+        const QString key = t.name.toLower();
+        QStringList cols, news, olds;
+        for (const ColumnInfo &c : t.columns) {
+            cols << quoteId(c.name);
+            news << QStringLiteral("NEW.") + quoteId(c.name);
+            olds << QStringLiteral("OLD.") + quoteId(c.name);
+        }
+        const QString signature = cols.join(QStringLiteral(", "));
+        auto it = captures.find(key);
+        if (it != captures.end() && it->columns == signature) {
+            if (it->version == catalog.version)
+                return;
+            // the schema changed meanwhile: a table rebuilt by ALTER TABLE lost its triggers
+            if (tempObjectExists(QStringLiteral("__cap$%1$i").arg(key))) {
+                it->version = catalog.version;
+                return;
+            }
+        }
+        const QString ins = quoteId(QStringLiteral("__ins$") + key);
+        const QString del = quoteId(QStringLiteral("__del$") + key);
+        QString sql;
+        for (const char *e : {"i", "u", "d"})
+            sql += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;")
+                       .arg(quoteId(QStringLiteral("__cap$%1$%2").arg(key, QLatin1String(e))));
+        for (auto v = levelViews.begin(); v != levelViews.end();) {
+            if (v->section(QLatin1Char('$'), 1, 1) == key) {
+                sql += QStringLiteral("DROP VIEW IF EXISTS temp.%1;").arg(quoteId(*v));
+                v = levelViews.erase(v);
+            } else {
+                ++v;
+            }
+        }
+        sql += QStringLiteral("DROP TABLE IF EXISTS temp.%1; DROP TABLE IF EXISTS temp.%2;").arg(ins, del);
+        sql += QStringLiteral("CREATE TEMP TABLE %1 (\"__lvl\", %2); CREATE TEMP TABLE %3 (\"__lvl\", %2);")
+                   .arg(ins, signature, del);
+        const QString table = QStringLiteral("main.") + quoteId(t.name);
+        const QString insertNew = QStringLiteral("INSERT INTO %1 VALUES (__trglevel(), %2);")
+                                      .arg(ins, news.join(QStringLiteral(", ")));
+        const QString insertOld = QStringLiteral("INSERT INTO %1 VALUES (__trglevel(), %2);")
+                                      .arg(del, olds.join(QStringLiteral(", ")));
+        sql += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END;")
+                   .arg(quoteId(QStringLiteral("__cap$%1$i").arg(key)), table, insertNew);
+        sql += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 %4 END;")
+                   .arg(quoteId(QStringLiteral("__cap$%1$u").arg(key)), table, insertOld, insertNew);
+        sql += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END;")
+                   .arg(quoteId(QStringLiteral("__cap$%1$d").arg(key)), table, insertOld);
+        execRaw(sql);
+        captures.insert(key, Capture{signature, catalog.version});
+    }
+
+    void clearCapture(const QString &key, int level)
+    {
+        if (!captures.contains(key))
+            return;
+        execRaw(QStringLiteral(
+                    "DELETE FROM temp.%1 WHERE \"__lvl\" >= %3; DELETE FROM temp.%2 WHERE \"__lvl\" >= %3")
+                    .arg(quoteId(QStringLiteral("__ins$") + key), quoteId(QStringLiteral("__del$") + key))
+                    .arg(level));
+    }
+
+    // `inserted` or `deleted` of a table at a nesting level.
+    TableInfo levelTable(const TableInfo &table, bool inserted, int level)
+    {
+        const QString key = table.name.toLower();
+        const QString view =
+            QStringLiteral("__%1v$%2$%3").arg(QLatin1Char(inserted ? 'i' : 'd')).arg(key).arg(level);
+        if (!levelViews.contains(view)) {
+            QStringList cols;
+            for (const ColumnInfo &c : table.columns)
+                cols << quoteId(c.name);
+            execRaw(QStringLiteral(
+                        "CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2 FROM temp.%3 WHERE \"__lvl\" = %4")
+                        .arg(quoteId(view), cols.join(QStringLiteral(", ")),
+                             quoteId((inserted ? QStringLiteral("__ins$") : QStringLiteral("__del$")) + key))
+                        .arg(level));
+            levelViews.insert(view);
+        }
+        TableInfo t;
+        t.name = view;
+        t.temp = true;
+        t.view = true;
+        t.columns = table.columns;
+        for (ColumnInfo &c : t.columns)
+            c.identity = false;
+        return t;
+    }
+
+    Flow execDml(const Statement &s)
+    {
+        auto c = compiled(
+            &s,
+            [&](Compiler &comp) {
+                return s.kind == SK::Insert   ? comp.insert(s)
+                       : s.kind == SK::Update ? comp.update(s)
+                                              : comp.remove(s);
+            },
+            s.line);
+        std::optional<TableInfo> target;
+        QVector<std::shared_ptr<TriggerDefinition>> triggers;
+        if (!c->query.tempTable) {
+            if (const TableInfo *t = catalog.findTable(c->query.table); t && !t->view && !t->temp) {
+                target = *t;
+                triggers = enabledTriggers(t->name, c->query.verb);
+            }
+        }
+        const QString key = target ? target->name.toLower() : QString();
+        const qint64 n = writing(
+            [&] {
+                if (!triggers.isEmpty())
+                    ensureCapture(*target);
+                qint64 changes = 0;
+                try {
+                    if (s.kind == SK::Insert && s.execSource)
+                        changes = insertExec(s, *c);
+                    else
+                        changes = run(*c, s.line, [](sqlite3_stmt *) {});
+                } catch (...) {
+                    if (target)
+                        clearCapture(key, triggerLevel);
+                    throw;
+                }
+                if (s.kind == SK::Insert && changes > 0 && c->query.identity)
+                    scopeIdentity = qlonglong(sqlite3_last_insert_rowid(db));
+                if (!triggers.isEmpty())
+                    fireTriggers(*target, triggers, s, changes);
+                else if (target)
+                    clearCapture(key, triggerLevel);
+                return changes;
+            },
+            c->query.tempTable);
+        rowCount = n;
+        result->rowsAffected = n;
+        lastError = 0;
+        return Flow::Normal;
+    }
+
+    void fireTriggers(const TableInfo &table, const QVector<std::shared_ptr<TriggerDefinition>> &triggers,
+                      const Statement &s, qint64 changes)
+    {
+        const QString key = table.name.toLower();
+        const int level = triggerLevel;
+        if (level >= 32)
+            throw Error(217, 16, 1,
+                        QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                       "exceeded (limit 32)."),
+                        s.line);
+        QSet<QString> updated;
+        if (s.kind == SK::Insert) {
+            for (const ColumnInfo &c : table.columns)
+                updated.insert(c.name.toLower());
+        } else if (s.kind == SK::Update) {
+            for (const auto &a : s.assignments)
+                if (a.first && a.first->kind == EK::Column)
+                    updated.insert(
+                        (a.first->parts.isEmpty() ? a.first->text : a.first->parts.last()).toLower());
+        }
+        const TableInfo ins = levelTable(table, true, level);
+        const TableInfo del = levelTable(table, false, level);
+        const QHash<QString, TableInfo> callerPseudo = catalog.pseudoTables;
+        const QString callerTriggerTable = triggerTable;
+        const QSet<QString> callerUpdated = updatedColumns;
+        const QVariant callerIdentity = scopeIdentity;
+        const qint64 callerRowsAffected = result ? result->rowsAffected : -1;
+        const int tranBefore = tranCount;
+        catalog.pseudoTables.insert(QStringLiteral("inserted"), ins);
+        catalog.pseudoTables.insert(QStringLiteral("deleted"), del);
+        triggerTable = table.name;
+        updatedColumns = updated;
+        if (tranCount == 0) {
+            tranCount = 1; // the statement's own transaction
+            catalogVersionAtBegin = catalog.version;
+        }
+        ++triggerLevel;
+        auto restore = [&] {
+            catalog.pseudoTables = callerPseudo;
+            triggerTable = callerTriggerTable;
+            updatedColumns = callerUpdated;
+            scopeIdentity = callerIdentity; // SCOPE_IDENTITY() stays the statement's
+            if (result)
+                result->rowsAffected = callerRowsAffected;
+            rowCount = changes;
+            --triggerLevel;
+        };
+        bool ended = false;
+        try {
+            for (const auto &t : triggers) {
+                if (runningTriggers.contains(t->name.toLower()))
+                    continue; // no direct recursion
+                runTrigger(*t, level, changes, s.line);
+                if (tranCount == 0) {
+                    ended = true;
+                    break;
+                }
+            }
+        } catch (...) {
+            restore();
+            clearCapture(key, level);
+            throw;
+        }
+        restore();
+        clearCapture(key, level);
+        if (ended)
+            throw Error(3609, 16, 1,
+                        QStringLiteral("The transaction ended in the trigger. The batch has been aborted."),
+                        s.line);
+        if (tranBefore == 0)
+            tranCount = 0;
+    }
+
+    void runTrigger(TriggerDefinition &t, int level, qint64 changes, int line)
+    {
+        std::shared_ptr<CachedBatch> &body = t.compiled[level];
+        if (!body)
+            body = std::make_shared<CachedBatch>();
+        if (procDepth >= 32)
+            throw Error(217, 16, 1,
+                        QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                       "exceeded (limit 32)."),
+                        line);
+        QHash<QString, Variable> callerVars = std::move(vars);
+        vars.clear();
+        QStringList callerTables = std::move(tableVariables);
+        tableVariables.clear();
+        std::shared_ptr<CachedBatch> callerCurrent = current;
+        const bool callerNoCount = noCount;
+        const bool callerXactAbort = xactAbort;
+        const QString callerScope = scopeName;
+        const int callerReturn = procReturn;
+        const TypeInfo *callerFunctionReturn = functionReturn;
+        QSet<QString> callerTemps;
+        for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
+            if (it->temp)
+                callerTemps.insert(it.key());
+        const std::shared_ptr<Batch> keep = t.batch;
+        const QString name = t.name;
+        current = body;
+        ++procDepth;
+        procReturn = 0;
+        functionReturn = nullptr;
+        xactAbort = true; // errors inside a trigger end the batch and its transaction
+        scopeName = name;
+        rowCount = changes;
+        runningTriggers.insert(name.toLower());
+        auto restore = [&] {
+            dropTableVariables();
+            QStringList made;
+            for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
+                if (it->temp && !callerTemps.contains(it.key()))
+                    made << it.key();
+            for (const QString &k : std::as_const(made)) {
+                sqlite3_exec(db,
+                             QStringLiteral("DROP TABLE IF EXISTS %1")
+                                 .arg(catalog.tables[k].sqlName())
+                                 .toUtf8()
+                                 .constData(),
+                             nullptr, nullptr, nullptr);
+                catalog.tables.remove(k);
+            }
+            if (!made.isEmpty())
+                schemaChanged();
+            vars = std::move(callerVars);
+            tableVariables = std::move(callerTables);
+            current = callerCurrent;
+            noCount = callerNoCount;
+            xactAbort = callerXactAbort;
+            scopeName = callerScope;
+            procReturn = callerReturn;
+            functionReturn = callerFunctionReturn;
+            runningTriggers.remove(name.toLower());
+            --procDepth;
+        };
+        try {
+            execList(keep->statements.front()->body);
+        } catch (const Error &e) {
+            restore();
+            if (e.procedure().isEmpty()) {
+                Error named(e.number(), e.severity(), e.state(), e.message(), e.line(), name);
+                named.setFromRaiserror(e.fromRaiserror());
+                throw named;
+            }
+            throw;
+        }
+        restore();
+    }
+
+    Flow execEnableTrigger(const Statement &s)
+    {
+        const bool disable = s.option == QLatin1String("DISABLE");
+        const TableInfo *t = catalog.findTable(s.target.last());
+        const QString target = s.target.join(QLatin1Char('.'));
+        if (!t || t->temp || t->view)
+            throw Error(
+                1088, 16, 8,
+                QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
+                               "have permissions.")
+                    .arg(target),
+                s.line);
+        QVector<ObjectInfo> changed;
+        for (const ObjectInfo &o : std::as_const(catalog.objects)) {
+            if (o.kind != QLatin1String("TR") || o.parentTable.compare(t->name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (s.name == QLatin1String("ALL") || o.name.compare(s.name, Qt::CaseInsensitive) == 0)
+                changed.append(o);
+        }
+        if (changed.isEmpty())
+            throw Error(
+                1088, 16, 8,
+                QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
+                               "have permissions.")
+                    .arg(s.name),
+                s.line);
+        writing([&] {
+            for (ObjectInfo &o : changed) {
+                o.disabled = disable;
+                saveObject(o);
+            }
+            return 0;
+        });
+        for (const ObjectInfo &o : changed)
+            catalog.objects[o.name.toLower()] = o;
+        schemaChanged();
+        return Flow::Normal;
+    }
+
+    // INSERT ... EXEC: the rows of the procedure's result sets go into the target, one by one.
+    qint64 insertExec(const Statement &s, Compiled &target)
+    {
+        Q_UNUSED(target);
+        ExecResult collected;
+        ExecResult *caller = result;
+        result = &collected;
+        try {
+            execProcedureStatement(*s.execSource);
+        } catch (...) {
+            result = caller;
+            throw;
+        }
+        result = caller;
+        result->messages += collected.messages;
+        qint64 total = 0;
+        for (const ResultSet &rs : std::as_const(collected.resultSets)) {
+            if (rs.rows.isEmpty())
+                continue;
+            auto form = insertExecForms.find(&s);
+            const int ncol = int(rs.columns.size());
+            if (form == insertExecForms.end() || form->columns != ncol) {
+                InsertExecForm f;
+                f.columns = ncol;
+                f.statement = std::make_shared<Statement>(s);
+                f.statement->execSource.reset();
+                std::vector<ExprP> row;
+                for (int i = 0; i < ncol; ++i) {
+                    auto p = std::make_shared<Expr>();
+                    p->kind = EK::Param;
+                    p->param = i;
+                    p->line = s.line;
+                    row.push_back(p);
+                }
+                f.statement->values = {row};
+                form = insertExecForms.insert(&s, f);
+            }
+            const QVector<QVariant> callerParams = params;
+            const QVector<TypeInfo> callerTypes = paramTypes;
+            QVector<TypeInfo> types;
+            for (const Column &col : rs.columns)
+                types.append(TypeInfo::of(col.type, col.size, col.precision, col.scale));
+            paramTypes = types;
+            try {
+                const Statement &insert = *form->statement;
+                auto c = compiled(
+                    form->statement.get(), [&](Compiler &comp) { return comp.insert(insert); }, s.line);
+                for (const QVector<QVariant> &row : rs.rows) {
+                    params = row;
+                    total += run(*c, s.line, [](sqlite3_stmt *) {});
+                }
+            } catch (...) {
+                params = callerParams;
+                paramTypes = callerTypes;
+                throw;
+            }
+            params = callerParams;
+            paramTypes = callerTypes;
+        }
+        return total;
+    }
+
+    struct InsertExecForm
+    {
+        int columns = 0;
+        std::shared_ptr<Statement> statement;
+    };
+    QHash<const Statement *, InsertExecForm> insertExecForms;
 
     // ------------------------------------------------------------ functions
 
@@ -2045,6 +2693,7 @@ public:
     ExecResult callProcedure(const QString &name, const QVector<ProcedureArgument> &arguments)
     {
         completedStatements = 0;
+        beginBatchErrors();
         ExecResult r;
         result = &r;
         params.clear();
@@ -2089,18 +2738,31 @@ public:
                     r.outputParameters.append(
                         {decl[size_t(k)].name, toApi(outputs[k], variableType(decl[size_t(k)].type))});
         } catch (const Error &e) {
-            current.reset();
-            result = nullptr;
-            dropTableVariables();
+            endBatch();
             lastError = e.number();
-            if (tranCount > 0 && sqlite3_get_autocommit(db))
-                tranCount = 0; // SQLite ended the transaction itself
-            throw;
+            throwBatchErrors(&e);
         }
+        endBatch();
+        if (!pendingErrors.isEmpty())
+            throwBatchErrors(nullptr);
+        return r;
+    }
+
+    void endBatch()
+    {
         current.reset();
         result = nullptr;
         dropTableVariables();
-        return r;
+        scopeName.clear();
+        catalog.pseudoTables.clear();
+        triggerTable.clear();
+        triggerLevel = 0;
+        tryDepth = 0;
+        abortingBatch = false;
+        if (tranCount > 0 && sqlite3_get_autocommit(db)) {
+            tranCount = 0; // SQLite ended the transaction itself
+            afterRollback();
+        }
     }
 
     // ------------------------------------------------------------ batches
@@ -2190,23 +2852,18 @@ public:
                 QStringLiteral("The parameterized query expects parameter %1, which was not supplied.")
                     .arg(ps.size() + 1));
         current = b;
+        beginBatchErrors();
         try {
             execList(b->batch.statements);
         } catch (const Error &e) {
-            current.reset();
-            result = nullptr;
-            dropTableVariables();
+            // A lock wait that timed out inside a transaction leaves it as it was; the caller rolls back.
+            endBatch();
             lastError = e.number();
-            if (tranCount > 0 && sqlite3_get_autocommit(db))
-                tranCount = 0; // SQLite ended the transaction itself
-            if (e.number() == -2 && tranCount > 0) {
-                // A lock wait that timed out inside a transaction leaves it as it was; the caller rolls back.
-            }
-            throw;
+            throwBatchErrors(&e);
         }
-        current.reset();
-        result = nullptr;
-        dropTableVariables();
+        endBatch();
+        if (!pendingErrors.isEmpty())
+            throwBatchErrors(nullptr);
         return r;
     }
 
@@ -2226,6 +2883,8 @@ public:
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, busyTimeoutMs);
         registerFunctions(db, this);
+        sqlite3_create_function_v2(db, "__trglevel", 0, SQLITE_UTF8, this, &SessionPrivate::captureLevel,
+                                   nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(db, "__udf", -1, SQLITE_UTF16, this, &SessionPrivate::udf, nullptr,
                                    nullptr, nullptr);
         sqlite3_progress_handler(db, 4000, &SessionPrivate::progress, this);
