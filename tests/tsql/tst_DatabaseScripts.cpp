@@ -100,6 +100,121 @@ private slots:
             QFAIL(qPrintable(e.message()));
         }
     }
+
+    // The audit triggers write the acting operator of #TempTable and a readable description.
+    void auditTriggers()
+    {
+        try {
+            m_s->execute(
+                QStringLiteral("IF OBJECT_ID('tempdb..#TempTable') IS NULL CREATE TABLE #TempTable "
+                               "(IdUsuario INT)\nDELETE #TempTable\nINSERT INTO #TempTable (IdUsuario) "
+                               "VALUES (1)"));
+            const int before =
+                first(QStringLiteral("SELECT ISNULL(MAX(IdAuditoria), 0) FROM TbAuditoria")).toInt();
+            const tsql::ExecResult r = m_s->execute(
+                QStringLiteral("UPDATE TbProduto SET ValorPrecoVenda = 5.25 WHERE CodigoProduto = '0001'\n"
+                               "SELECT @@ROWCOUNT"));
+            QCOMPARE(r.rowsAffected, 1);
+            QCOMPARE(
+                first(QStringLiteral("SELECT Tabela + '|' + CAST(IdUsuario AS VARCHAR(5)) + '|' + Operacao + "
+                                     "'|' + DescricaoOperacao + '|' + ChaveDescricao FROM TbAuditoria "
+                                     "WHERE IdAuditoria > %1")
+                          .arg(before)),
+                QStringLiteral("TbProduto|1|U|Registro alterado. Preço de venda: 5.25, ativo: 1|Produto 1 - "
+                               "Coxinha assada"));
+            // without an operator (a change from outside the program) the row has none
+            m_s->execute(QStringLiteral("DELETE #TempTable\nUPDATE TbProduto SET StAtivo = 0 WHERE "
+                                        "CodigoProduto = '0012'"));
+            QCOMPARE(first(QStringLiteral(
+                         "SELECT ISNULL(CAST(IdUsuario AS VARCHAR(5)), 'NULL') + ValorChave1 FROM "
+                         "TbAuditoria WHERE IdAuditoria = (SELECT MAX(IdAuditoria) FROM TbAuditoria)")),
+                     QStringLiteral("NULL12"));
+        } catch (const tsql::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
+    // A concluded movement refuses changes; the merges switch the guard off by name and back on.
+    void movementGuard()
+    {
+        try {
+            m_s->execute(QStringLiteral(
+                "INSERT INTO TbProdutoMovimentacao (IdProdutoMovimentacao, IdCantina, IdUsuario, "
+                "StMovimentacaoConcluida, TipoMovimentacao) VALUES (900, 1, 1, 0, 'AJU')\n"
+                "INSERT INTO TbProdutoMovimentacaoItem (IdProdutoMovimentacaoItem, IdProdutoMovimentacao, "
+                "IdProduto, "
+                "Quantidade) VALUES (900, 900, 1, 2)\n"
+                "UPDATE TbProdutoMovimentacao SET StMovimentacaoConcluida = 1 WHERE IdProdutoMovimentacao = "
+                "900"));
+        } catch (const tsql::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QString refused;
+        try {
+            m_s->execute(QStringLiteral("UPDATE TbProdutoMovimentacaoItem SET Quantidade = 3 WHERE "
+                                        "IdProdutoMovimentacaoItem = 900"));
+        } catch (const tsql::Error &e) {
+            refused = e.message();
+        }
+        QCOMPARE(
+            refused,
+            QStringLiteral("Não é permitido alterar os itens de uma movimentação de produtos já concluída."));
+        try {
+            m_s->execute(QStringLiteral(
+                "UPDATE TbProdutoMovimentacao SET IdUsuario = 2 WHERE IdProdutoMovimentacao = 900"));
+            refused.clear();
+        } catch (const tsql::Error &e) {
+            refused = e.message();
+        }
+        QCOMPARE(
+            refused,
+            QStringLiteral("Não é permitido alterar ou excluir uma movimentação de produtos já concluída."));
+        try {
+            m_s->execute(
+                QStringLiteral("DISABLE TRIGGER TgProdutoMovimentacao_Validar ON TbProdutoMovimentacao\n"
+                               "UPDATE TbProdutoMovimentacao SET IdUsuario = 2 WHERE IdProdutoMovimentacao = "
+                               "900\nENABLE TRIGGER TgProdutoMovimentacao_Validar ON TbProdutoMovimentacao"));
+            QCOMPARE(first(QStringLiteral("SELECT CAST(IdUsuario AS VARCHAR(5)) + '|' + CAST(Quantidade AS "
+                                          "VARCHAR(20)) FROM TbProdutoMovimentacao m INNER JOIN "
+                                          "TbProdutoMovimentacaoItem i ON i.IdProdutoMovimentacao = "
+                                          "m.IdProdutoMovimentacao WHERE m.IdProdutoMovimentacao = 900")),
+                     QStringLiteral("2|2.0000"));
+        } catch (const tsql::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(tsql::Error,
+                                 m_s->execute(QStringLiteral(
+                                     "DELETE FROM TbProdutoMovimentacao WHERE IdProdutoMovimentacao = 900")));
+    }
+
+    void serverRules()
+    {
+        try {
+            // a report without a code gets one
+            m_s->execute(
+                QStringLiteral("INSERT INTO TbRelatorio (IdRelatorio, NomeRelatorio) VALUES (901, 'X')"));
+            QCOMPARE(first(QStringLiteral("SELECT CdRelatorio FROM TbRelatorio WHERE IdRelatorio = 901")),
+                     QStringLiteral("Relatorio901"));
+            // card 0 brings its account
+            m_s->execute(QStringLiteral(
+                "DELETE FROM TbConta WHERE NumeroCartaoRotativo = 0\nDELETE FROM "
+                "TbCartaoRotativo WHERE NumeroCartaoRotativo = 0\nINSERT INTO TbCartaoRotativo "
+                "(NumeroCartaoRotativo) VALUES (0)"));
+            QCOMPARE(first(QStringLiteral("SELECT COUNT(*) FROM TbConta WHERE NumeroCartaoRotativo = 0")),
+                     QStringLiteral("1"));
+        } catch (const tsql::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QString refused;
+        try {
+            m_s->execute(QStringLiteral("DELETE FROM TbParametroGlobal"));
+        } catch (const tsql::Error &e) {
+            refused = e.message();
+        }
+        QCOMPARE(refused,
+                 QStringLiteral("A tabela de parâmetros globais deve conter exatamente um registro."));
+        QCOMPARE(first(QStringLiteral("SELECT COUNT(*) FROM TbParametroGlobal")), QStringLiteral("1"));
+    }
 };
 
 VALTRIX_TEST(TestDatabaseScripts)
