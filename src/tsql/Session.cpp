@@ -2386,9 +2386,17 @@ public:
         for (const ResultSet &rs : std::as_const(collected.resultSets)) {
             if (rs.rows.isEmpty())
                 continue;
-            auto form = insertExecForms.find(&s);
+            QVector<TypeInfo> types;
+            QString formKey = s.target.join(QLatin1Char('.')) + QLatin1Char('(') +
+                              s.columns.join(QLatin1Char(',')) + QLatin1Char(')');
+            for (const Column &col : rs.columns) {
+                types.append(TypeInfo::of(col.type, col.size, col.precision, col.scale));
+                formKey += QLatin1Char('|') + types.last().toString();
+            }
+            // one compiled insert per statement and shape of the rows
+            auto form = insertExecForms.find(formKey);
             const int ncol = int(rs.columns.size());
-            if (form == insertExecForms.end() || form->columns != ncol) {
+            if (form == insertExecForms.end()) {
                 InsertExecForm f;
                 f.columns = ncol;
                 f.statement = std::make_shared<Statement>(s);
@@ -2402,18 +2410,26 @@ public:
                     row.push_back(p);
                 }
                 f.statement->values = {row};
-                form = insertExecForms.insert(&s, f);
+                form = insertExecForms.insert(formKey, f);
             }
             const QVector<QVariant> callerParams = params;
             const QVector<TypeInfo> callerTypes = paramTypes;
-            QVector<TypeInfo> types;
-            for (const Column &col : rs.columns)
-                types.append(TypeInfo::of(col.type, col.size, col.precision, col.scale));
             paramTypes = types;
             try {
                 const Statement &insert = *form->statement;
-                auto c = compiled(
-                    form->statement.get(), [&](Compiler &comp) { return comp.insert(insert); }, s.line);
+                std::shared_ptr<Compiled> c;
+                try {
+                    c = compiled(
+                        form->statement.get(), [&](Compiler &comp) { return comp.insert(insert); }, s.line);
+                } catch (const Error &e) {
+                    if (e.number() != 109 && e.number() != 110)
+                        throw;
+                    throw Error(
+                        213, 16, 1,
+                        QStringLiteral("Column name or number of supplied values does not match table "
+                                       "definition."),
+                        s.line);
+                }
                 for (const QVector<QVariant> &row : rs.rows) {
                     params = row;
                     total += run(*c, s.line, [](sqlite3_stmt *) {});
@@ -2434,7 +2450,7 @@ public:
         int columns = 0;
         std::shared_ptr<Statement> statement;
     };
-    QHash<const Statement *, InsertExecForm> insertExecForms;
+    QHash<QString, InsertExecForm> insertExecForms;
 
     // ------------------------------------------------------------ functions
 
