@@ -11,11 +11,14 @@
 #include "shell/FConfig.h"
 #include "shell/FLogin.h"
 #include "shell/FLoginRequisitante.h"
+#include "shell/FMenuPrincipal.h"
 #include "shell/FSplash.h"
 #include "shell/UTratamentoErro.h"
 #include "shell/UVersao.h"
 
 #include <QApplication>
+
+#include <memory>
 
 namespace Inicializacao {
 
@@ -47,7 +50,32 @@ int EtapaIndisponivel(const QString &mensagem)
     return SaidaEtapaIndisponivel;
 }
 
-int CaminhoLocal(TDmConfig &config, const TEstadoConfiguracao &estado, const QStringList &argumentos)
+// The objects that live until the program ends, freed in the reverse order of their creation.
+struct ObjetosGlobais
+{
+    std::unique_ptr<TDmConexao> conexao;
+    std::unique_ptr<TDmControleAcesso2> acesso;
+    std::unique_ptr<TDmImagem> imagem;
+    std::unique_ptr<TDmConfig> config;
+    std::unique_ptr<TFrmMenuPrincipal> janela;
+    std::unique_ptr<TTratamentoErroModuloAtual> tratamento;
+};
+
+// Runs the message loop until the main window closes for good.
+int ExecutarJanelaPrincipal(TFrmMenuPrincipal &janela)
+{
+    // While the operator changes, the main window is hidden: the last window closing must not end
+    // the program.
+    const bool fecharNaUltimaJanela = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&janela, &T_FrmModeloPrincipal::fechada, qApp, [] { QCoreApplication::exit(0); });
+    janela.show();
+    const int codigo = janela.FechamentoConfirmado ? 0 : Aplicacao::executar();
+    QApplication::setQuitOnLastWindowClosed(fecharNaUltimaJanela);
+    return codigo;
+}
+
+int CaminhoLocal(ObjetosGlobais &objetos, const TEstadoConfiguracao &estado, const QStringList &argumentos)
 {
     TFrmSplash splash(QApplication::applicationName());
     splash.show();
@@ -57,7 +85,7 @@ int CaminhoLocal(TDmConfig &config, const TEstadoConfiguracao &estado, const QSt
     if (ConfiguracaoNecessaria(estado, argumentos)) {
         int resultado = mrCancel;
         {
-            TFrmConfig janela(&config);
+            TFrmConfig janela(objetos.config.get());
             resultado = janela.Iniciar(primeiroArgumento(argumentos));
         }
         if (resultado != mrOk)
@@ -65,31 +93,25 @@ int CaminhoLocal(TDmConfig &config, const TEstadoConfiguracao &estado, const QSt
     }
 
     splash.MostrarMensagem(QStringLiteral("Abrindo conexão com o banco de dados..."));
-    auto *conexao = new TDmConexao(&config, qApp);
-    auto *acesso = new TDmControleAcesso2(qApp, conexao);
-    acesso->ModuloAtual = ModuloAtual();
-    conexao->AbrirConexao();
-    acesso->CarregarParametrosGlobais();
-    // The update check and the main window come here as they are built.
+    objetos.conexao->AbrirConexao();
+    objetos.acesso->CarregarParametrosGlobais();
+    // The update check comes here with its own window.
+    splash.MostrarMensagem(QStringLiteral("Preparando objetos principais do sistema..."));
     splash.hide();
-    auto *tratamento = new TTratamentoErroModuloAtual(qApp);
-    tratamento->Instalar();
 
-    bool requisitante = false;
-    {
-        TFrmLogin login;
-        if (login.exec() != QDialog::Accepted)
-            return 0;
-        requisitante = login.InicializarRequisitante();
-    }
-    if (requisitante) {
-        TFrmLoginRequisitante login;
-        if (login.exec() != QDialog::Accepted)
-            return 0;
-    }
-    return EtapaIndisponivel(QStringLiteral(
-        "A janela principal ainda não está disponível nesta versão do sistema.\r\n\r\nO login foi "
-        "efetuado com sucesso. O sistema será finalizado."));
+    const bool autoatendimento = objetos.acesso->ModuloAtual == QLatin1String("aut");
+    if (!autoatendimento)
+        objetos.janela = std::make_unique<TFrmMenuPrincipal>();
+    objetos.tratamento = std::make_unique<TTratamentoErroModuloAtual>();
+    objetos.tratamento->Instalar();
+
+    if (!EfetuarLogin())
+        return 0;
+    if (autoatendimento)
+        return EtapaIndisponivel(
+            QStringLiteral("A janela de autoatendimento ainda não está disponível nesta versão do sistema."
+                           "\r\n\r\nO sistema será finalizado."));
+    return ExecutarJanelaPrincipal(*objetos.janela);
 }
 
 int CaminhoNuvem()
@@ -200,17 +222,20 @@ int Executar()
     QApplication::setApplicationName(TituloPorArgumentos(argumentos));
 
     // The start-up error guard: from the first data module to the end of the message loop.
+    ObjetosGlobais objetos;
     try {
+        objetos.conexao = std::make_unique<TDmConexao>();
+        objetos.acesso = std::make_unique<TDmControleAcesso2>(nullptr, objetos.conexao.get());
         setModuloAtual(QStringLiteral("vda"));
         setModuloAtual(ModuloPorArgumentos(argumentos));
+        objetos.acesso->ModuloAtual = ModuloAtual();
 
-        // The global objects live until the program ends.
-        new TDmImagem(qApp);
-        auto *config = new TDmConfig(qApp);
+        objetos.imagem = std::make_unique<TDmImagem>();
+        objetos.config = std::make_unique<TDmConfig>();
 
-        const TEstadoConfiguracao estado = EstadoConfiguracao(*config);
+        const TEstadoConfiguracao estado = EstadoConfiguracao(*objetos.config);
         if (EscolherCaminho(estado, argumentos) == TCaminhoInicializacao::Local)
-            return CaminhoLocal(*config, estado, argumentos);
+            return CaminhoLocal(objetos, estado, argumentos);
         return CaminhoNuvem();
     } catch (const EAbortSilencioso &) {
         return SaidaErro;
@@ -219,6 +244,23 @@ int Executar()
     } catch (const std::exception &e) {
         return MostrarErroInicializacao(QString::fromUtf8(e.what()));
     }
+}
+
+bool EfetuarLogin()
+{
+    bool requisitante = false;
+    {
+        TFrmLogin login;
+        if (login.exec() != QDialog::Accepted)
+            return false;
+        requisitante = login.InicializarRequisitante();
+    }
+    if (requisitante) {
+        TFrmLoginRequisitante login;
+        if (login.exec() != QDialog::Accepted)
+            return false;
+    }
+    return true;
 }
 
 } // namespace Inicializacao

@@ -41,9 +41,13 @@ QString MensagemErroInicializacao(const QString &mensagem);
 // Reads the store (the one place that asks it).
 TEstadoConfiguracao EstadoConfiguracao(const TDmConfig &config);
 
-// The operating module the program runs in (held here until the access control holds it).
+// The operating module the program runs in, as the start-up found it (the access control holds it too).
 QString ModuloAtual();
 void setModuloAtual(const QString &modulo);
+
+// The login windows of the local road: the operator login and, when it logged the requisitioner
+// account in by itself, the requisitioner login. True when the operator got in.
+bool EfetuarLogin();
 
 // Runs the whole start-up after the application object exists; returns the exit code.
 int Executar();

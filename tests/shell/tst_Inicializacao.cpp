@@ -1,13 +1,22 @@
 #include "TestMain.h"
 
+#include "tst_LoginBanco.h"
+
+#include "Comum/DataPacket.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
 #include "shell/DConfig.h"
+#include "shell/FLogin.h"
+#include "shell/FMenuPrincipal.h"
 #include "shell/FSplash.h"
 #include "shell/UInicializacao.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -176,6 +185,97 @@ private slots:
         QVERIFY(fechador.titulos.isEmpty()); // no settings window
         QCOMPARE(dialogos.count(), 1);
         QVERIFY(dialogos.last().text.startsWith(QStringLiteral("Erro na inicialização : \r\n\r\n")));
+    }
+
+    // A valid Conexao.xml on the demo database: splash, login, and the main window of the module
+    // until the operator closes it.
+    void caminhoLocalAteAJanelaPrincipal_data()
+    {
+        QTest::addColumn<QString>("modulo");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("clientes");
+        QTest::newRow("vda") << "vda"
+                             << "Valtrix Gestão de Vendas"
+                             << "Clientes";
+        QTest::newRow("amx") << "amx"
+                             << "Valtrix Gestão de Almoxarifado"
+                             << "Requisitantes";
+    }
+
+    void caminhoLocalAteAJanelaPrincipal()
+    {
+        QFETCH(QString, modulo);
+        QFETCH(QString, titulo);
+        QFETCH(QString, clientes);
+        QString erro;
+        const QString modelo = loginteste::modelo(&erro);
+        if (modelo.isEmpty())
+            QSKIP(qPrintable(erro));
+        QTemporaryDir pasta;
+        QVERIFY(QFile::copy(modelo, pasta.filePath(QStringLiteral("demo.db"))));
+        QFile::setPermissions(pasta.filePath(QStringLiteral("demo.db")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        platform::AppContext::setProgramFolder(pasta.path());
+        ArquivoConexao::gravarConexao(pasta.filePath(QStringLiteral("Conexao.xml")),
+                                      db::ConnectionParams::EmbeddedServerName, QStringLiteral("demo.db"),
+                                      QStringLiteral("valtrix"), QStringLiteral("valtrix"));
+        platform::AppContext::setArguments({QStringLiteral("valtrix"), modulo});
+        platform::AppContext::setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
+
+        DialogRecorder dialogos; // closing: the logout dialog's "Fechar o sistema"
+        QStringList passos;
+        QString tituloJanela, cantina, usuario, data, legendaClientes;
+        bool relogioDaProtecao = false;
+        int tiques = 0;
+        QTimer operador;
+        operador.setInterval(20);
+        connect(&operador, &QTimer::timeout, this, [&] {
+            ++tiques;
+            if (auto *login = qobject_cast<TFrmLogin *>(QApplication::activeModalWidget())) {
+                if (tiques > 1500) {
+                    login->reject();
+                    return;
+                }
+                passos << QStringLiteral("login");
+                login->MaskEditUser->setText(QStringLiteral("admin"));
+                login->MaskEditPassWord->setText(QStringLiteral("admin"));
+                login->SelecionarCantina(1);
+                login->ClicarEntrar();
+                return;
+            }
+            TFrmMenuPrincipal *janela = TFrmMenuPrincipal::instancia();
+            if (janela && janela->isVisible()) {
+                passos << QStringLiteral("principal");
+                tituloJanela = janela->windowTitle();
+                cantina = janela->pnlCantina->text();
+                usuario = janela->pnlUsuario->text();
+                data = janela->pnlData->text();
+                legendaClientes = janela->Acao(QStringLiteral("actArquivoCliente"))->text();
+                relogioDaProtecao = janela->TimerProtecaoTela->isActive();
+                janela->grab().save(QStringLiteral("/tmp/valtrix-principal-%1.png").arg(modulo));
+                janela->close();
+            } else if (tiques > 1500 && janela) {
+                janela->FecharSemConfirmar();
+            }
+        });
+        operador.start();
+        const int codigo = Inicializacao::Executar();
+        operador.stop();
+        platform::AppContext::setNow(QDateTime());
+
+        QCOMPARE(codigo, 0);
+        QCOMPARE(passos, (QStringList{QStringLiteral("login"), QStringLiteral("principal")}));
+        QCOMPARE(tituloJanela, titulo);
+        QCOMPARE(cantina, QStringLiteral("Cantina Central"));
+        QCOMPARE(usuario, QStringLiteral("Administrador"));
+        QCOMPARE(data, QStringLiteral("13/12/2026"));
+        QCOMPARE(legendaClientes, clientes);
+        QVERIFY(relogioDaProtecao);
+        QCOMPARE(dialogos.count(), 1);
+        QCOMPARE(dialogos.last().window, QStringLiteral("FrmLogOut"));
+        // The program's objects are gone with it.
+        QVERIFY(!TFrmMenuPrincipal::instancia());
+        QVERIFY(!TDmControleAcesso2::instancia());
     }
 
     void erroNaInicializacao()

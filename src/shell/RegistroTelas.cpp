@@ -1,0 +1,61 @@
+#include "shell/RegistroTelas.h"
+
+namespace {
+
+// The program's screens, one line each: TRegistroTelas::Registrar<TFrmX>(QStringLiteral("TFrmX"));
+// modal ones through RegistrarExecucao.
+void registrarTelasDoPrograma()
+{}
+
+} // namespace
+
+QHash<QString, TRegistroTelas::Tela> &TRegistroTelas::telas()
+{
+    static QHash<QString, Tela> registro;
+    static bool iniciado = false;
+    if (!iniciado) {
+        iniciado = true;
+        registrarTelasDoPrograma();
+    }
+    return registro;
+}
+
+void TRegistroTelas::Registrar(const QString &classe, Fabrica fabrica)
+{
+    telas().insert(classe, Tela{std::move(fabrica), {}});
+}
+
+void TRegistroTelas::RegistrarExecucao(const QString &classe, Execucao execucao)
+{
+    telas().insert(classe, Tela{{}, std::move(execucao)});
+}
+
+void TRegistroTelas::Remover(const QString &classe)
+{
+    telas().remove(classe);
+}
+
+bool TRegistroTelas::Existe(const QString &classe)
+{
+    return telas().contains(classe);
+}
+
+bool TRegistroTelas::Modal(const QString &classe)
+{
+    return bool(telas().value(classe).execucao);
+}
+
+QWidget *TRegistroTelas::Criar(const QString &classe, QWidget *dono)
+{
+    const Tela tela = telas().value(classe);
+    return tela.fabrica ? tela.fabrica(dono) : nullptr;
+}
+
+bool TRegistroTelas::Executar(const QString &classe, QWidget *dono, const QString &argumento)
+{
+    const Tela tela = telas().value(classe);
+    if (!tela.execucao)
+        return false;
+    tela.execucao(dono, argumento);
+    return true;
+}
