@@ -73,6 +73,7 @@ enum class EK {
     Integer, // text holds digits
     Number,  // exact decimal literal
     Float,
+    Bytes,    // 0x literal: text holds the hex digits
     String,   // text; unicode flag
     Column,   // parts: [qualifier...], name
     Star,     // parts: optional qualifier

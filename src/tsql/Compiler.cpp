@@ -983,6 +983,12 @@ public:
         }
         case EK::Float:
             return constant(e.text.toDouble(), TypeInfo::of(Type::Float));
+        case EK::Bytes: {
+            // an odd count of digits reads as if led by a zero
+            const QByteArray hex = (e.text.size() % 2 ? QStringLiteral("0") + e.text : e.text).toLatin1();
+            const QByteArray bytes = QByteArray::fromHex(hex);
+            return constant(bytes, TypeInfo::of(Type::VarBinary, std::max<int>(1, int(bytes.size()))));
+        }
         case EK::String: {
             const int n = std::max<int>(1, int(e.text.size()));
             return constant(e.text, TypeInfo::of(e.unicode ? Type::NVarChar : Type::VarChar, n));
@@ -2187,6 +2193,7 @@ public:
             case EK::Integer:
             case EK::Number:
             case EK::Float:
+            case EK::Bytes:
             case EK::String:
             case EK::Variable:
             case EK::SysVar:

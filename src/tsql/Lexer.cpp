@@ -135,6 +135,16 @@ QVector<Token> tokenize(const QString &s, bool quotedIdentifier)
             t.kind = Tok::Ident;
             t.text = s.mid(i, j - i);
             i = j;
+        } else if (c == QLatin1Char('0') && i + 1 < n &&
+                   (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+            int j = i + 2;
+            while (j < n && isxdigit(s[j].unicode() < 128 ? s[j].toLatin1() : 'g'))
+                ++j;
+            t.kind = Tok::Binary;
+            t.text = s.mid(i + 2, j - i - 2);
+            i = j;
+            if (i < n && identPart(s[i]))
+                throw syntax(s.mid(t.offset, i - t.offset + 1), line);
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
             int j = i;
             while (j < n && s[j].isDigit())

@@ -15,6 +15,7 @@ enum class Tok {
     Integer,  // 123
     Number,   // 1.5, .5
     Float,    // 1e3
+    Binary,   // 0x1F (text: the hex digits)
     Param,    // ?
     Op,       // punctuation and operators
 };

@@ -430,6 +430,12 @@ private:
             e->text = t.text;
             return e;
         }
+        case Tok::Binary: {
+            ++m_pos;
+            auto e = make(EK::Bytes, t);
+            e->text = t.text;
+            return e;
+        }
         case Tok::String: {
             ++m_pos;
             auto e = make(EK::String, t);

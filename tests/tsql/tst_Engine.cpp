@@ -230,6 +230,9 @@ private slots:
         row("SELECT TOP 1 n FROM (SELECT 'b' AS n UNION ALL SELECT 'A' UNION ALL SELECT 'á') x ORDER BY n",
             "A");
         row("SELECT TOP 1 n FROM (SELECT 'b' AS n UNION ALL SELECT 'á') x ORDER BY n", "á");
+        row("SELECT DATALENGTH(0x00FF10)", "3");
+        row("SELECT CASE WHEN 0x0a1 = 0x00A1 THEN 1 ELSE 0 END", "1");
+        row("SELECT DATALENGTH(0x)", "0");
     }
 
     void statements()
@@ -268,6 +271,7 @@ private slots:
         row("PRAGMA table_info(TbCaixa)", 102, "Incorrect syntax near 'PRAGMA'.");
         row("SELECT NomeCaixa FROM TbCaixa WHERE NomeCaixa GLOB 'C*'", 102, "Incorrect syntax near 'GLOB'.");
         row("DELETE FROM TbCaixa RETURNING IdCaixa", 102, "Incorrect syntax near 'RETURNING'.");
+        row("SELECT 0x1G", 102, "Incorrect syntax near '0x1G'.");
         row("SELECT * FROM TbNada", 208, "Invalid object name 'TbNada'.");
         row("SELECT Nada FROM TbCaixa", 207, "Invalid column name 'Nada'.");
         row("SELECT IdCantina FROM TbCaixa c JOIN TbCantina t ON t.IdCantina = c.IdCantina", 209,
