@@ -2,23 +2,70 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+
+namespace {
+
+// The work area: the child windows over a soft background with the program's mark in the middle.
+class AreaTrabalho : public QMdiArea
+{
+public:
+    using QMdiArea::QMdiArea;
+
+    QPixmap imagem;
+    QString texto;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QMdiArea::paintEvent(event);
+        if (imagem.isNull() && texto.isEmpty())
+            return;
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRect area = viewport()->rect();
+        const QSizeF tamanho = imagem.deviceIndependentSize();
+        QFont fonte = font();
+        fonte.setPixelSize(18);
+        const int alturaTexto = texto.isEmpty() ? 0 : 30;
+        const qreal topo = area.center().y() - (tamanho.height() + alturaTexto) / 2;
+        p.setOpacity(0.55);
+        if (!imagem.isNull())
+            p.drawPixmap(QPointF(area.center().x() - tamanho.width() / 2, topo), imagem);
+        if (!texto.isEmpty()) {
+            p.setFont(fonte);
+            p.setPen(QColor(60, 70, 90));
+            p.drawText(QRectF(area.left(), topo + tamanho.height() + 6, area.width(), alturaTexto),
+                       Qt::AlignHCenter | Qt::AlignTop, texto);
+        }
+    }
+};
+
+} // namespace
 
 T_FrmModeloPrincipal::T_FrmModeloPrincipal(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FrmModeloPrincipal"));
 
-    MDIArea = new QMdiArea(this);
+    MDIArea = new AreaTrabalho(this);
     MDIArea->setObjectName(QStringLiteral("MDIArea"));
     MDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MDIArea->setBackground(QColor(171, 171, 171));
+    QLinearGradient fundo(0, 0, 0, 1);
+    fundo.setCoordinateMode(QGradient::ObjectMode);
+    fundo.setColorAt(0, QColor(226, 234, 244));
+    fundo.setColorAt(1, QColor(188, 204, 224));
+    MDIArea->setBackground(fundo);
     setCentralWidget(MDIArea);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
@@ -48,10 +95,21 @@ T_FrmModeloPrincipal::T_FrmModeloPrincipal(QWidget *parent) : QMainWindow(parent
     mniLogoff->setVisible(false);
     mnuArquivo->addAction(actSair);
 
+    // The whole screen also where nothing maximises windows.
+    if (const QScreen *tela = QGuiApplication::primaryScreen())
+        setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 T_FrmModeloPrincipal::~T_FrmModeloPrincipal() = default;
+
+void T_FrmModeloPrincipal::DefinirMarcaDagua(const QPixmap &imagem, const QString &texto)
+{
+    auto *area = static_cast<AreaTrabalho *>(MDIArea);
+    area->imagem = imagem;
+    area->texto = texto;
+    MDIArea->viewport()->update();
+}
 
 void T_FrmModeloPrincipal::FecharSemConfirmar()
 {

@@ -10,6 +10,7 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPixmap;
 class QToolBar;
 
 class T_FrmModeloPrincipal : public QMainWindow
@@ -28,6 +29,9 @@ public:
 
     // False until the logout logic allows the window to close.
     bool FechamentoConfirmado = false;
+
+    // The picture and text drawn in the middle of the empty work area.
+    void DefinirMarcaDagua(const QPixmap &imagem, const QString &texto);
 
     // Closes the window without asking.
     void FecharSemConfirmar();

@@ -274,7 +274,7 @@ TFrmMenuPrincipal::TFrmMenuPrincipal(QWidget *parent) : T_FrmModeloPrincipal(par
     pnlData = new QLabel(QStringLiteral("Data"), this);
     pnlData->setObjectName(QStringLiteral("pnlData"));
     for (QLabel *painel : {pnlCantina, pnlUsuario, pnlData}) {
-        painel->setContentsMargins(8, 1, 8, 1);
+        painel->setContentsMargins(6, 0, 6, 0);
         painel->setMinimumWidth(painel == pnlData ? 110 : 260);
     }
     pnlData->setAlignment(Qt::AlignCenter);
@@ -290,6 +290,7 @@ TFrmMenuPrincipal::TFrmMenuPrincipal(QWidget *parent) : T_FrmModeloPrincipal(par
     const TDmControleAcesso2 *acesso = TDmControleAcesso2::instancia();
     const QString modulo = acesso ? acesso->ModuloAtual : Inicializacao::ModuloAtual();
     m_moduloVendas = MenuPrincipal::ModuloVendas(modulo);
+    DefinirMarcaDagua(Logotipo(m_moduloVendas ? 1 : 2), windowTitle());
     aplicarModulo();
     aplicarVisibilidade();
 }
