@@ -146,6 +146,11 @@ TValtDbGrid::~TValtDbGrid()
     }
 }
 
+widgets::DbGrid *TValtDbGrid::Grade() const
+{
+    return m_grade;
+}
+
 db::DataSet *TValtDbGrid::dataSet() const
 {
     return m_grade ? m_grade->dataSet() : nullptr;

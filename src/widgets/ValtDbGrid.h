@@ -44,7 +44,7 @@ public:
     explicit TValtDbGrid(widgets::DbGrid *grade, QObject *dono = nullptr);
     ~TValtDbGrid() override;
 
-    widgets::DbGrid *Grade() const { return m_grade; }
+    widgets::DbGrid *Grade() const;
 
     void AtivarOrdenacao(bool ativar);
     bool OrdenacaoAtiva() const { return m_ordenacao; }
