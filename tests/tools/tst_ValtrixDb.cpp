@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "ToolRun.h"
 
 #include "db/ScriptRunner.h"
 #include "tsql/Engine.h"
@@ -8,35 +9,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+using tooltest::run;
+using tooltest::Run;
+using tooltest::tool;
+
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QString tool()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/valtrix-db");
-}
-
-Run run(const QStringList &args, const QByteArray &input = QByteArray())
-{
-    QProcess p;
-    p.start(tool(), args);
-    p.waitForStarted();
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    Run r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 const QStringList kLogin{QStringLiteral("--login"), QStringLiteral("dono"), QStringLiteral("--senha"),
                          QStringLiteral("s3nha")};
