@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -46,6 +47,17 @@ public:
         resize(320, 240);
     }
     QTableView *grade = nullptr;
+    // Unsaved work: the screen refuses to close.
+    bool pendente = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (pendente)
+            event->ignore();
+        else
+            QWidget::closeEvent(event);
+    }
 };
 
 const QStringList TelasTeste = {
@@ -507,6 +519,38 @@ private slots:
         janela->actOperador->trigger();
         QCOMPARE(fechada.count(), 1);
         QVERIFY(!janela->isVisible());
+    }
+
+    // A screen that keeps unsaved work stops the log off and the close: nothing is lost.
+    void telaComAlteracoesPendentes()
+    {
+        if (!entrar(QStringLiteral("vda")))
+            return;
+        TFrmMenuPrincipal *janela = mostrar();
+        janela->AbrirTela(QStringLiteral("TFrmCliente"));
+        auto *pendente = static_cast<TelaTeste *>(janela->AbrirTela(QStringLiteral("TFrmCaixa")));
+        pendente->pendente = true;
+        bool pediuLogin = false;
+        janela->NovoLogin = [&pediuLogin] {
+            pediuLogin = true;
+            return true;
+        };
+        DialogRecorder dialogos;
+        dialogos.clicar(QStringLiteral("Efetuar logoff"));
+        dialogos.clicar(QStringLiteral("Fechar o sistema"));
+        QVERIFY(!janela->close());
+        QVERIFY(!janela->close());
+        QCOMPARE(dialogos.count(), 2);
+        QVERIFY(!pediuLogin);
+        QVERIFY(janela->isVisible());
+        QVERIFY(janela->Tela(QStringLiteral("TFrmCaixa")));
+        // The screens opened before it were left alone too.
+        QVERIFY(janela->Tela(QStringLiteral("TFrmCliente")));
+        QVERIFY(janela->MonitorInstalado());
+
+        pendente->pendente = false;
+        dialogos.clicar(QStringLiteral("Fechar o sistema"));
+        QVERIFY(janela->close());
     }
 
     // An operator with a cash register open is warned; "Não" from the logout dialog opens the cash
