@@ -173,7 +173,7 @@ void TValtDbGrid::ligarDataSet()
     QPointer<TValtDbGrid> guarda(this);
     db::DataSet::Handler aposAbrir = ds->afterOpen;
     ds->afterOpen = [guarda, aposAbrir](db::DataSet &d) {
-        if (guarda && guarda->m_marcacao && guarda->m_dataSet == &d)
+        if (guarda && guarda->m_dataSet == &d)
             guarda->m_marcas.clear();
         chamar(aposAbrir, d);
     };

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -233,33 +234,30 @@ private slots:
     {
         QTest::addColumn<int>("tecla");
         QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("abre");
         QTest::addColumn<int>("grupo");
-        QTest::newRow("letter") << int(Qt::Key_V) << "v" << 4;
-        QTest::newRow("digit, nothing found") << int(Qt::Key_1) << "1" << 2;
-        QTest::newRow("space") << int(Qt::Key_Space) << " " << 1;
-        QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << 1;
-        QTest::newRow("below zero") << int(Qt::Key_Exclam) << "" << 2;
+        QTest::newRow("letter") << int(Qt::Key_V) << "v" << true << 4;
+        QTest::newRow("digit, nothing found") << int(Qt::Key_1) << "1" << true << 2;
+        QTest::newRow("space") << int(Qt::Key_Space) << " " << true << 1;
+        QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << true << 1;
+        QTest::newRow("below zero") << int(Qt::Key_Exclam) << "!" << false << 2;
+        QTest::newRow("above z") << int(Qt::Key_BraceLeft) << "{" << false << 2;
     }
 
     void typingOpensTheSearch()
     {
         QFETCH(int, tecla);
         QFETCH(QString, texto);
+        QFETCH(bool, abre);
         QFETCH(int, grupo);
         vincularCurto();
         m_membro->edit();
         Usuario usuario;
-        if (tecla == Qt::Key_Exclam)
-            QTest::keyClick(m_fra->DBEdit, '!');
-        else if (tecla == Qt::Key_V)
-            QTest::keyClick(m_fra->DBEdit, 'v');
-        else if (tecla == Qt::Key_1)
-            QTest::keyClick(m_fra->DBEdit, '1');
-        else
-            QTest::keyClick(m_fra->DBEdit, Qt::Key(tecla));
+        QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+        QApplication::sendEvent(m_fra->DBEdit, &evento);
         const QList<DialogRequest> janelas = usuario.doTipo(DialogRequest::Kind::Window);
-        QCOMPARE(janelas.size(), texto.isEmpty() ? 0 : 1);
-        if (!texto.isEmpty()) {
+        QCOMPARE(janelas.size(), abre ? 1 : 0);
+        if (abre) {
             QCOMPARE(janelas[0].window, QStringLiteral("_FrmModeloPesquisa"));
             QCOMPARE(janelas[0].initialText, texto);
         }
