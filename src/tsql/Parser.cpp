@@ -61,6 +61,54 @@ private:
     int m_pos = 0;
     int m_params = 0;
     bool m_ddl = false;
+    int m_depth = 0;
+    int m_height = 0; // of the expression tree being built: nesting plus operator chains
+
+    // Nesting of expressions, queries and blocks: deep enough for any real batch, and a refusal
+    // instead of an exhausted stack for the rest.
+    struct Nested
+    {
+        Parser &p;
+        explicit Nested(Parser &parser) : p(parser)
+        {
+            if (++p.m_depth > 600 || ++p.m_height > 3000) {
+                --p.m_depth;
+                --p.m_height;
+                p.tooDeep();
+            }
+        }
+        ~Nested()
+        {
+            --p.m_depth;
+            --p.m_height;
+        }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+    };
+    // A chain of binary operators builds a left-deep tree one level per operand.
+    struct Chain
+    {
+        Parser &p;
+        int count = 0;
+        explicit Chain(Parser &parser) : p(parser) {}
+        void grow()
+        {
+            ++count;
+            if (++p.m_height > 3000)
+                p.tooDeep();
+        }
+        ~Chain() { p.m_height -= count; }
+        Chain(const Chain &) = delete;
+        Chain &operator=(const Chain &) = delete;
+    };
+    [[noreturn]] void tooDeep() const
+    {
+        throw Error(
+            191, 15, 1,
+            QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the query or "
+                           "break it up into smaller queries."),
+            peek().line);
+    }
 
     const Token &peek(int ahead = 0) const
     {
@@ -220,13 +268,19 @@ private:
     }
 
 public:
-    ExprP expr() { return orExpr(); }
+    ExprP expr()
+    {
+        Nested guard(*this);
+        return orExpr();
+    }
 
 private:
     ExprP orExpr()
     {
         ExprP l = andExpr();
+        Chain chain(*this);
         while (peek().isWord("OR")) {
+            chain.grow();
             const Token &t = next();
             auto e = make(EK::Binary, t);
             e->text = QStringLiteral("OR");
@@ -238,7 +292,9 @@ private:
     ExprP andExpr()
     {
         ExprP l = notExpr();
+        Chain chain(*this);
         while (peek().isWord("AND")) {
+            chain.grow();
             const Token &t = next();
             auto e = make(EK::Binary, t);
             e->text = QStringLiteral("AND");
@@ -249,6 +305,7 @@ private:
     }
     ExprP notExpr()
     {
+        Nested guard(*this);
         if (peek().isWord("NOT")) {
             const Token &t = next();
             auto e = make(EK::Unary, t);
@@ -348,12 +405,14 @@ private:
     ExprP additive()
     {
         ExprP l = multiplicative();
+        Chain chain(*this);
         while (true) {
             const Token &t = peek();
             if (t.kind == Tok::Op && (t.text == QLatin1String("+") || t.text == QLatin1String("-") ||
                                       t.text == QLatin1String("&") || t.text == QLatin1String("|") ||
                                       t.text == QLatin1String("^"))) {
                 ++m_pos;
+                chain.grow();
                 auto e = make(EK::Binary, t);
                 e->text = t.text;
                 e->args = {l, multiplicative()};
@@ -366,11 +425,13 @@ private:
     ExprP multiplicative()
     {
         ExprP l = unary();
+        Chain chain(*this);
         while (true) {
             const Token &t = peek();
             if (t.kind == Tok::Op && (t.text == QLatin1String("*") || t.text == QLatin1String("/") ||
                                       t.text == QLatin1String("%"))) {
                 ++m_pos;
+                chain.grow();
                 auto e = make(EK::Binary, t);
                 e->text = t.text;
                 e->args = {l, unary()};
@@ -382,6 +443,7 @@ private:
     }
     ExprP unary()
     {
+        Nested guard(*this);
         const Token &t = peek();
         if (t.kind == Tok::Op &&
             (t.text == QLatin1String("-") || t.text == QLatin1String("+") || t.text == QLatin1String("~"))) {
@@ -626,6 +688,7 @@ private:
     // ----- SELECT
     SelectP selectExpr()
     {
+        Nested guard(*this);
         if (peek().isWord("WITH"))
             fail(); // common table expressions are not supported
         SelectP s = selectCore();
@@ -783,6 +846,7 @@ private:
 
     TableRefP joinedTable()
     {
+        Nested guard(*this);
         TableRefP left = tableSource();
         while (true) {
             JoinKind jk = JoinKind::None;
@@ -829,6 +893,7 @@ private:
 
     StmtP statement(bool /*top*/)
     {
+        Nested guard(*this);
         const Token &t = peek();
         StmtP s = statementInner();
         s->endOffset = peek().offset;

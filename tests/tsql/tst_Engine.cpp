@@ -246,6 +246,45 @@ private slots:
         }
     }
 
+    // Deep nesting and long operator chains: parsed and run up to a limit, refused past it, never a crash.
+    void nesting_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("number");
+        const auto nested = [](int n) {
+            return QStringLiteral("SELECT ") + QString(n, QLatin1Char('(')) + QStringLiteral("1") +
+                   QString(n, QLatin1Char(')'));
+        };
+        QTest::newRow("100 parentheses") << nested(100) << 0;
+        QTest::newRow("100000 parentheses") << nested(100000) << 191;
+        QStringList terms(2500, QStringLiteral("1"));
+        QTest::newRow("2500 terms") << QStringLiteral("SELECT ") + terms.join(QLatin1Char('+')) << 0;
+        terms = QStringList(200000, QStringLiteral("1"));
+        QTest::newRow("200000 terms") << QStringLiteral("SELECT ") + terms.join(QLatin1Char('+')) << 191;
+        QTest::newRow("200000 NOTs")
+            << QStringLiteral("SELECT 1 WHERE ") +
+                   QString(200000 / 4, QLatin1Char('N')).replace(QLatin1Char('N'), QStringLiteral("NOT ")) +
+                   QStringLiteral("1 = 1")
+            << 191;
+        QTest::newRow("200000 minus signs")
+            << QStringLiteral("SELECT ") + QString(200000, QLatin1Char('~')) + QStringLiteral("1") << 191;
+        QStringList ifs(100000, QStringLiteral("IF 1 = 1"));
+        QTest::newRow("100000 nested IFs") << ifs.join(QLatin1Char(' ')) + QStringLiteral(" SELECT 1") << 191;
+    }
+
+    void nesting()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, number);
+        int got = 0;
+        try {
+            m_session->execute(sql);
+        } catch (const tsql::Error &e) {
+            got = e.number();
+        }
+        QCOMPARE(got, number);
+    }
+
     void errors_data()
     {
         QTest::addColumn<QString>("sql");
