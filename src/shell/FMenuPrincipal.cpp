@@ -1,5 +1,6 @@
 #include "shell/FMenuPrincipal.h"
 
+#include "framework/Aplicacao.h"
 #include "framework/DImagem.h"
 #include "framework/DModeloConexao.h"
 #include "framework/DialogService.h"
@@ -798,7 +799,13 @@ bool TFrmMenuPrincipal::efetuarLogoff()
     if (!FecharTelas())
         return false;
     hide();
-    const bool ok = NovoLogin ? NovoLogin() : Inicializacao::EfetuarLogin();
+    bool ok = false;
+    try {
+        ok = NovoLogin ? NovoLogin() : Inicializacao::EfetuarLogin();
+    } catch (...) {
+        // Nobody is logged in and the window must not come back without a login: the program ends.
+        Aplicacao::tratarExcecao(this, std::current_exception());
+    }
     if (!ok) {
         FecharSemConfirmar();
         return true;
@@ -816,14 +823,42 @@ void TFrmMenuPrincipal::ExecutarEncerramento(TDialogoEncerramento dialogo)
     removerMonitor();
     TimerProtecaoTela->stop();
 
-    for (;;) {
+    // However it ends (an error too), the window in use gets its watch and its timer back.
+    struct Restauracao
+    {
+        TFrmMenuPrincipal *janela;
+        bool monitor;
+        ~Restauracao()
+        {
+            janela->m_encerrando = false;
+            if (janela->FechamentoConfirmado)
+                return;
+            if (monitor)
+                janela->instalarMonitor();
+            janela->iniciarProtecaoTela();
+        }
+    } restauracao{this, monitor};
+
+    const bool protecao = dialogo == TDialogoEncerramento::ProtecaoTela;
+    while (!Aplicacao::terminado()) {
         int resultado = executarDialogo(dialogo);
-        if ((resultado == 1 || resultado == 2) && PossuiCaixaAberto()) {
-            const int resposta = DialogService::mensagem(
-                QStringLiteral("Seu usuário possui um caixa aberto. Gostaria sair do sistema mesmo assim?"),
-                windowTitle(), TipoMensagem::Aviso, mbYes | mbNo);
-            if (resposta != mrYes) {
-                if (dialogo == TDialogoEncerramento::LogOut) {
+        if (resultado == 1 || resultado == 2) {
+            bool caixaAberto = false;
+            try {
+                caixaAberto = PossuiCaixaAberto();
+            } catch (...) {
+                // An error never unlocks the workstation: it is shown and the lock comes back.
+                if (!protecao)
+                    throw;
+                Aplicacao::tratarExcecao(this, std::current_exception());
+                continue;
+            }
+            if (caixaAberto &&
+                DialogService::mensagem(
+                    QStringLiteral(
+                        "Seu usuário possui um caixa aberto. Gostaria sair do sistema mesmo assim?"),
+                    windowTitle(), TipoMensagem::Aviso, mbYes | mbNo) != mrYes) {
+                if (!protecao) {
                     if (TRegistroTelas::Existe(TelaDaAcao(QStringLiteral("actMovimentacaoCaixa"))))
                         AbrirTela(TelaDaAcao(QStringLiteral("actMovimentacaoCaixa")));
                     break;
@@ -831,28 +866,25 @@ void TFrmMenuPrincipal::ExecutarEncerramento(TDialogoEncerramento dialogo)
                 resultado = 0;
             }
         }
+        // A screen that keeps unsaved work stops the log off and the close; a locked workstation
+        // stays locked then.
         if (resultado == 1) {
-            efetuarLogoff();
+            if (!efetuarLogoff() && protecao)
+                continue;
             break;
         }
         if (resultado == 2) {
-            // A screen that keeps unsaved work keeps the program open.
             if (FecharTelas())
                 FecharSemConfirmar();
+            else if (protecao)
+                continue;
             break;
         }
         // The lock window is left only unlocked, by log off or by closing.
-        if (resultado == 0 && dialogo == TDialogoEncerramento::ProtecaoTela)
+        if (resultado == 0 && protecao)
             continue;
         break;
     }
-
-    m_encerrando = false;
-    if (FechamentoConfirmado)
-        return;
-    if (monitor)
-        instalarMonitor();
-    iniciarProtecaoTela();
 }
 
 bool TFrmMenuPrincipal::ConfirmarFechamento()

@@ -548,6 +548,17 @@ private slots:
         QVERIFY(janela->Tela(QStringLiteral("TFrmCliente")));
         QVERIFY(janela->MonitorInstalado());
 
+        // From the lock window the workstation stays locked until it is unlocked.
+        dialogos.clear();
+        dialogos.clicar(QStringLiteral("Finalizar a sessão"));
+        dialogos.clicar(QStringLiteral("Encerrar sistema"));
+        dialogos.clicar(QStringLiteral("Desbloquear"));
+        janela->actOperador->trigger();
+        QCOMPARE(dialogos.count(), 3);
+        QCOMPARE(dialogos.last().window, QStringLiteral("FrmProtecaoTela"));
+        QVERIFY(!pediuLogin);
+        QVERIFY(janela->isVisible());
+
         pendente->pendente = false;
         dialogos.clicar(QStringLiteral("Fechar o sistema"));
         QVERIFY(janela->close());
