@@ -1,6 +1,7 @@
 #include "framework/FModeloCadastro.h"
 
 #include "Comum/Excecoes.h"
+#include "admin/FAuditoriaTabela.h"
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 #include "framework/DModeloDatasetPesquisa.h"
@@ -323,4 +324,6 @@ void T_FrmModeloCadastro::AbrirAuditoria(const QString &descricao, const QString
     const TServicosFormulario &servicos = TServicosFormulario::atual();
     if (servicos.AbrirAuditoria)
         servicos.AbrirAuditoria(this, descricao, tabelas, chaves);
+    else
+        TFrmAuditoriaTabela::AbrirAuditoria(this, descricao, tabelas, chaves);
 }
