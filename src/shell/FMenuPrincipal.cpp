@@ -8,15 +8,11 @@
 #include "shell/DConexao.h"
 #include "shell/DConfig.h"
 #include "shell/DControleAcesso2.h"
+#include "shell/FLogOut.h"
 #include "shell/FModeloLogin.h"
+#include "shell/FProtecaoTela.h"
 #include "shell/RegistroTelas.h"
 #include "shell/UInicializacao.h"
-
-#if __has_include("shell/FLogOut.h") && __has_include("shell/FProtecaoTela.h")
-#include "shell/FLogOut.h"
-#include "shell/FProtecaoTela.h"
-#define VALTRIX_JANELAS_ENCERRAMENTO 1
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -264,9 +260,7 @@ TFrmMenuPrincipal::TFrmMenuPrincipal(QWidget *parent) : T_FrmModeloPrincipal(par
     imgLogotipo2->setObjectName(QStringLiteral("imgLogotipo2"));
     imgLogotipo2->setPixmap(Logotipo(2));
     imgLogotipo2->hide();
-#ifdef VALTRIX_JANELAS_ENCERRAMENTO
     TFrmLogOut::DefinirFonteLogotipo(&TFrmMenuPrincipal::Logotipo);
-#endif
 
     pnlCantina = new QLabel(QStringLiteral("Cantina"), this);
     pnlCantina->setObjectName(QStringLiteral("pnlCantina"));
@@ -299,9 +293,7 @@ TFrmMenuPrincipal::TFrmMenuPrincipal(QWidget *parent) : T_FrmModeloPrincipal(par
 TFrmMenuPrincipal::~TFrmMenuPrincipal()
 {
     removerMonitor();
-#ifdef VALTRIX_JANELAS_ENCERRAMENTO
     TFrmLogOut::DefinirFonteLogotipo({});
-#endif
 }
 
 TFrmMenuPrincipal *TFrmMenuPrincipal::instancia()
@@ -775,21 +767,12 @@ int TFrmMenuPrincipal::executarDialogo(TDialogoEncerramento dialogo)
         pedido.defaultButton = 3;
     }
     const DialogAnswer resposta = DialogService::perguntar(pedido, [this, dialogo] {
-#ifdef VALTRIX_JANELAS_ENCERRAMENTO
         if (dialogo == TDialogoEncerramento::LogOut) {
             TFrmLogOut janela(this);
             return DialogAnswer::clicar(janela.exec());
         }
         TFrmProtecaoTela janela(this);
         return DialogAnswer::clicar(janela.exec());
-#else
-        if (dialogo == TDialogoEncerramento::ProtecaoTela)
-            return DialogAnswer::clicar(3);
-        const int botao = DialogService::personalizada(
-            QStringLiteral("Encerrar o sistema"), QStringLiteral("O que deseja fazer com o sistema?"), 3, false,
-            1, 2, {QStringLiteral("Efetuar logoff"), QStringLiteral("Fechar o sistema"), QStringLiteral("Cancelar")});
-        return DialogAnswer::clicar(botao == 0 ? 1 : botao == 1 ? 2 : 0);
-#endif
     });
     return resposta.button;
 }
