@@ -21,7 +21,7 @@ TFrmClienteTipo::TFrmClienteTipo(QObject *dono) : T_FrmModeloCadastro(qobject_ca
     const QString titulo = setores ? QStringLiteral("Setores") : QStringLiteral("Tipos de cliente");
     setObjectName(QStringLiteral("FrmClienteTipo"));
     setWindowTitle(titulo);
-    resize(760, 460);
+    resize(800, 460);
     DmClienteTipo = new TDmClienteTipo(this);
 
     TabTiposCliente = new QWidget;
@@ -43,9 +43,9 @@ TFrmClienteTipo::TFrmClienteTipo(QObject *dono) : T_FrmModeloCadastro(qobject_ca
         grdClienteTipo->setColumns({{QStringLiteral("NomeClienteTipo"), QStringLiteral("Nome do setor"), 220},
                                     {QStringLiteral("_StPermiteSaldoNegativo"), QString(), 140}});
     else
-        grdClienteTipo->setColumns({{QStringLiteral("NomeClienteTipo"), QString(), 220},
-                                    {QStringLiteral("ValorMaximoConsumoDiario"), QString(), 170},
-                                    {QStringLiteral("ValorMaximoNegativoPermitido"), QString(), 170},
+        grdClienteTipo->setColumns({{QStringLiteral("NomeClienteTipo"), QString(), 180},
+                                    {QStringLiteral("ValorMaximoConsumoDiario"), QString(), 205},
+                                    {QStringLiteral("ValorMaximoNegativoPermitido"), QString(), 220},
                                     {QStringLiteral("_StPermiteSaldoNegativo"), QString(), 140}});
     lblTiposCliente->setBuddy(grdClienteTipo);
 
@@ -74,8 +74,8 @@ TFrmClienteTipo::TFrmClienteTipo(QObject *dono) : T_FrmModeloCadastro(qobject_ca
     lblValorMaximoNegativoPermitido->setBuddy(edtValorMaximoNegativoPermitido);
 
     auto *campos = new QGridLayout(dados);
-    campos->addWidget(lblNomeClienteTipo, 0, 0, 1, 3);
-    campos->addWidget(edtNomeClienteTipo, 1, 0, 1, 3);
+    campos->addWidget(lblNomeClienteTipo, 0, 0, 1, 2);
+    campos->addWidget(edtNomeClienteTipo, 1, 0, 1, 2);
     campos->addWidget(lblValorMaximoConsumoDiario, 2, 0);
     campos->addWidget(lblValorMaximoNegativoPermitido, 2, 1);
     campos->addWidget(edtValorMaximoConsumoDiario, 3, 0);

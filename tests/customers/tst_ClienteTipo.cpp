@@ -380,6 +380,8 @@ private slots:
         QCOMPARE(linhas(form.grdClienteTipo).first(), QStringLiteral("Aluno|Não"));
         QCOMPARE(form.grdClienteTipo->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("Nome do setor"));
+        if (const QString destino = qEnvironmentVariable("VALTRIX_SCREENSHOTS"); !destino.isEmpty())
+            form.grab().save(destino + QStringLiteral("/FrmClienteTipo_Setores.png"));
         // A new sector needs only its name: both limits start at 0.
         tecla(&form, Qt::Key_F2);
         QTest::keyClicks(form.edtNomeClienteTipo, QStringLiteral("Biblioteca"));
