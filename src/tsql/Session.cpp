@@ -868,6 +868,7 @@ public:
 
     bool xactAbort = false;
     int tryDepth = 0;
+    int functionDepth = 0;
     bool abortingBatch = false;
     QVector<Error> pendingErrors; // errors that ended only their statement, in order
     QString scopeName;            // procedure, function or trigger running
@@ -911,7 +912,8 @@ public:
 
     bool continuesAfter(const Error &e)
     {
-        if (abortingBatch || tryDepth > 0 || e.severity() >= 20)
+        // inside a function the error ends the statement that called it
+        if (abortingBatch || tryDepth > 0 || functionDepth > 0 || e.severity() >= 20)
             return false;
         if (!endsStatementOnly(e)) {
             abortingBatch = true;
@@ -2527,6 +2529,7 @@ public:
         const TypeInfo returns = def->returns;
         current = body;
         ++procDepth;
+        ++functionDepth;
         functionReturn = def->returnsTable ? nullptr : &returns;
         functionResult = QVariant();
         auto restore = [&] {
@@ -2539,6 +2542,7 @@ public:
             rowCount = callerRowCount;
             procReturn = callerProcReturn;
             --procDepth;
+            --functionDepth;
             functions[key].busy = wasBusy;
         };
         QVariant value;
@@ -2774,6 +2778,7 @@ public:
         triggerTable.clear();
         triggerLevel = 0;
         tryDepth = 0;
+        functionDepth = 0;
         abortingBatch = false;
         if (tranCount > 0 && sqlite3_get_autocommit(db)) {
             tranCount = 0; // SQLite ended the transaction itself

@@ -67,6 +67,17 @@ BEGIN
 END
 )";
 
+const char kFnDivide[] = R"(CREATE FUNCTION dbo.FnDivide (@a INT, @b INT)
+RETURNS INT
+AS
+BEGIN
+    DECLARE @r INT
+    SET @r = @a / @b
+    INSERT INTO @t VALUES (1)
+    RETURN @r + 1
+END
+)";
+
 QString scriptOf(const QString &file)
 {
     QFile f(testlib::databaseDir() + QStringLiteral("/functions/") + file);
@@ -130,7 +141,7 @@ private slots:
             QVERIFY2(!text.isEmpty(), qPrintable(f));
             m_s->execute(text);
         }
-        for (const char *f : {kFnDobro, kFnValorMinimo, kFnCategorias})
+        for (const char *f : {kFnDobro, kFnValorMinimo, kFnCategorias, kFnDivide})
             m_s->execute(QString::fromUtf8(f));
     }
 
@@ -223,6 +234,8 @@ private slots:
         QTest::newRow("table function as a value") << "SELECT dbo.fnVendasAcima(1)" << 4121;
         QTest::newRow("unknown table function") << "SELECT * FROM dbo.fnNaoExiste() r" << 208;
         QTest::newRow("function body error reaches the caller") << "SELECT dbo.FnSomaAte(1, 'x')" << 245;
+        // the division fails inside the body: the calling statement ends, the function goes no further
+        QTest::newRow("error inside the body") << "SELECT dbo.FnDivide(1, 0)" << 8134;
         QTest::newRow("existing name") << QString::fromUtf8(kFnDobro) << 2714;
     }
 
@@ -231,6 +244,17 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(int, number);
         QCOMPARE(errorNumber(sql), number);
+    }
+
+    void errorEndsTheFunction()
+    {
+        try {
+            m_s->execute(QStringLiteral("DECLARE @v INT = 5\nSET @v = dbo.FnDivide(1, 0)\nSELECT @v"));
+            QFAIL("no error");
+        } catch (const tsql::Error &e) {
+            QCOMPARE(e.number(), 8134);
+            QVERIFY(e.laterErrors().isEmpty()); // the body stopped at the division
+        }
     }
 
     void dropAndAlter()
