@@ -126,7 +126,7 @@ QString TDmAuditoria::DescricaoUsuario(const QVariant &idUsuario, const QVariant
 {
     if (!idUsuario.isValid() || idUsuario.isNull())
         return QStringLiteral("<acesso direto>");
-    if (!login.isValid() || login.isNull() || login.toString().isEmpty())
+    if (!login.isValid() || login.isNull())
         return QStringLiteral("Excluído (") + idUsuario.toString() + QStringLiteral(")");
     return login.toString();
 }
