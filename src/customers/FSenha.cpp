@@ -50,6 +50,8 @@ TFrmSenha::TFrmSenha(QWidget *parent) : T_FrmModelo(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    // The window takes the height of its rows (the current-password row comes and goes).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     PageControlSenha = new QTabWidget(this);
     PageControlSenha->setObjectName(QStringLiteral("PageControlSenha"));
     TabSheetSenha = new QWidget(PageControlSenha);
@@ -115,6 +117,7 @@ TFrmSenha::TFrmSenha(QWidget *parent) : T_FrmModelo(parent)
     linha(2, QStringLiteral("Nova senha (confirmação)"), QStringLiteral("lblNovaSenhaConfirmacao"),
           lblNovaSenhaConfirmacao, QStringLiteral("edtNovaSenhaConfirmacao"), edtNovaSenhaConfirmacao);
     grade->setColumnStretch(2, 1);
+    grade->setColumnMinimumWidth(2, 20);
     pagina->addLayout(grade);
     pagina->addStretch(1);
 
@@ -126,7 +129,6 @@ TFrmSenha::TFrmSenha(QWidget *parent) : T_FrmModelo(parent)
             [this] { edtNovaSenhaConfirmacao->setFocus(); });
     connect(edtNovaSenhaConfirmacao, &QLineEdit::returnPressed, this, &TFrmSenha::executarConfirmar);
 
-    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
     Preparar();
 }
 

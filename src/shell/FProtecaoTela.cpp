@@ -9,7 +9,6 @@
 #include "shell/DControleAcesso2.h"
 #include "shell/FLogOut.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -258,14 +257,9 @@ TFrmProtecaoTela::TFrmProtecaoTela(QWidget *parent)
         if (!m_preparando)
             m_tempoAlterado = true;
     });
-
-    qApp->installEventFilter(this);
 }
 
-TFrmProtecaoTela::~TFrmProtecaoTela()
-{
-    qApp->removeEventFilter(this);
-}
+TFrmProtecaoTela::~TFrmProtecaoTela() = default;
 
 bool TFrmProtecaoTela::FormaExpandida() const
 {
@@ -321,9 +315,7 @@ void TFrmProtecaoTela::executar(void (TFrmProtecaoTela::*acao)())
 
 void TFrmProtecaoTela::finalizar(int resultado)
 {
-    m_finalizando = true;
     done(resultado);
-    m_finalizando = false;
 }
 
 void TFrmProtecaoTela::verificarUsuario(int idUsuario)
@@ -382,29 +374,16 @@ void TFrmProtecaoTela::reject()
 
 void TFrmProtecaoTela::closeEvent(QCloseEvent *event)
 {
-    if (m_finalizando) {
-        QDialog::closeEvent(event);
-        return;
-    }
+    // The results close the window through done(); nothing else may.
     event->ignore();
 }
 
 void TFrmProtecaoTela::keyPressEvent(QKeyEvent *event)
 {
+    // Alt+F4 and Escape leave the window as it is; a close by the window manager is refused in closeEvent.
     if (ehAltF4(event) || event->key() == Qt::Key_Escape) {
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool TFrmProtecaoTela::eventFilter(QObject *watched, QEvent *event)
-{
-    // Alt+F4 neither closes this window nor reaches a shortcut (the main window closes with it).
-    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && isVisible() &&
-        watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this && ehAltF4(event)) {
-        event->accept();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

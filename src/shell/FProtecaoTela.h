@@ -61,7 +61,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void executar(void (TFrmProtecaoTela::*acao)());
@@ -73,5 +72,4 @@ private:
     TDmControleAcesso2 *m_acesso = nullptr;
     bool m_tempoAlterado = false;
     bool m_preparando = false;
-    bool m_finalizando = false;
 };

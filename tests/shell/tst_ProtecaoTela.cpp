@@ -8,8 +8,10 @@
 #include "shell/FLogOut.h"
 #include "shell/FProtecaoTela.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
 
@@ -197,11 +199,21 @@ private slots:
         Ambiente a;
         ENTRAR(a);
         DialogRecorder dialogos;
-        TFrmProtecaoTela janela;
+        // The main window closes with Alt+F4; not while it is locked.
+        QWidget principal;
+        QAction sair(QStringLiteral("Sair"));
+        sair.setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+        sair.setShortcutContext(Qt::ApplicationShortcut);
+        principal.addAction(&sair);
+        principal.show();
+        QSignalSpy sairAcionado(&sair, &QAction::triggered);
+        TFrmProtecaoTela janela(&principal);
         janela.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QApplication::setActiveWindow(&janela);
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
         QTest::keyClick(janela.edtSenha, Qt::Key_F4, Qt::AltModifier);
         QVERIFY(janela.isVisible());
+        QCOMPARE(sairAcionado.count(), 0);
         QTest::keyClick(janela.edtSenha, Qt::Key_Escape);
         QVERIFY(janela.isVisible());
         QVERIFY(!janela.close());
