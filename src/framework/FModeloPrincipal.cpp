@@ -25,6 +25,16 @@ public:
     QString texto;
 
 protected:
+    // A soft vertical gradient over the whole area (fixed to it, so partial repaints match).
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLinearGradient fundo(0, 0, 0, qMax(1, viewport()->height()));
+        fundo.setColorAt(0, QColor(226, 234, 244));
+        fundo.setColorAt(1, QColor(188, 204, 224));
+        setBackground(fundo);
+        QMdiArea::resizeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         QMdiArea::paintEvent(event);
@@ -61,11 +71,6 @@ T_FrmModeloPrincipal::T_FrmModeloPrincipal(QWidget *parent) : QMainWindow(parent
     MDIArea->setObjectName(QStringLiteral("MDIArea"));
     MDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QLinearGradient fundo(0, 0, 0, 1);
-    fundo.setCoordinateMode(QGradient::ObjectMode);
-    fundo.setColorAt(0, QColor(226, 234, 244));
-    fundo.setColorAt(1, QColor(188, 204, 224));
-    MDIArea->setBackground(fundo);
     setCentralWidget(MDIArea);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));

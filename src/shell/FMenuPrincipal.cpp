@@ -246,6 +246,7 @@ TFrmMenuPrincipal::TFrmMenuPrincipal(QWidget *parent) : T_FrmModeloPrincipal(par
 
     // 1. Caption and the lock timer, off until the operator's settings apply.
     setWindowTitle(QApplication::applicationName());
+    setWindowIcon(IconePrograma());
     TimerProtecaoTela = new QTimer(this);
     TimerProtecaoTela->setObjectName(QStringLiteral("TimerProtecaoTela"));
     TimerProtecaoTela->setSingleShot(true);
@@ -304,6 +305,16 @@ TFrmMenuPrincipal *TFrmMenuPrincipal::instancia()
 QPixmap TFrmMenuPrincipal::Logotipo(int indice)
 {
     return T_FrmModeloLogin::Logotipo(indice == 2 ? 2 : 1);
+}
+
+QIcon TFrmMenuPrincipal::IconePrograma()
+{
+    const QPixmap logo = Logotipo(1);
+    const qreal escala = logo.devicePixelRatio();
+    QPixmap marca =
+        logo.copy(QRect(qRound(4 * escala), qRound(12 * escala), qRound(54 * escala), qRound(54 * escala)));
+    marca.setDevicePixelRatio(1);
+    return QIcon(marca);
 }
 
 QAction *TFrmMenuPrincipal::novaAcao(const QString &nome, const QString &legenda, int icone)

@@ -7,6 +7,7 @@
 #include "framework/FModeloPrincipal.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -60,6 +61,8 @@ public:
 
     // The logos of the login, logout and lock windows: 1 in the sales modules, 2 in amx and req.
     static QPixmap Logotipo(int indice);
+    // The program's icon: the mark of the logo.
+    static QIcon IconePrograma();
     QLabel *imgLogotipo1 = nullptr;
     QLabel *imgLogotipo2 = nullptr;
 

@@ -220,6 +220,7 @@ int Executar()
 
     const QStringList argumentos = platform::AppContext::arguments();
     QApplication::setApplicationName(TituloPorArgumentos(argumentos));
+    QApplication::setWindowIcon(TFrmMenuPrincipal::IconePrograma());
 
     // The start-up error guard: from the first data module to the end of the message loop.
     ObjetosGlobais objetos;
