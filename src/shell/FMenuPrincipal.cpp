@@ -250,6 +250,7 @@ TFrmMenuPrincipal::TFrmMenuPrincipal(QWidget *parent) : T_FrmModeloPrincipal(par
     TimerProtecaoTela = new QTimer(this);
     TimerProtecaoTela->setObjectName(QStringLiteral("TimerProtecaoTela"));
     TimerProtecaoTela->setSingleShot(true);
+    TimerProtecaoTela->setTimerType(Qt::PreciseTimer);
     connect(TimerProtecaoTela, &QTimer::timeout, this,
             [this] { ExecutarEncerramento(TDialogoEncerramento::ProtecaoTela); });
 

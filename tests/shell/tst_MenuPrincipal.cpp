@@ -428,6 +428,19 @@ private slots:
         QVERIFY(janela->TimerProtecaoTela->isActive());
         QCOMPARE(janela->TimerProtecaoTela->interval(), 5 * 60000);
 
+        // A key or a mouse move anywhere starts the count again.
+        const auto reinicia = [janela](QEvent *evento) {
+            QTest::qWait(200);
+            const int antes = janela->TimerProtecaoTela->remainingTime();
+            QApplication::sendEvent(janela->MDIArea->viewport(), evento);
+            return janela->TimerProtecaoTela->remainingTime() > antes;
+        };
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QVERIFY(reinicia(&tecla));
+        QMouseEvent movimento(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                              Qt::NoModifier);
+        QVERIFY(reinicia(&movimento));
+
         // Expiry shows the lock window; unlocked, the timer runs again with the operator's minutes,
         // which the lock window may have changed.
         DialogRecorder dialogos;
