@@ -1,11 +1,15 @@
 #include "shell/RegistroTelas.h"
 
+#include "admin/FAuditoria.h"
+
 namespace {
 
 // The program's screens, one line each: TRegistroTelas::Registrar<TFrmX>(QStringLiteral("TFrmX"));
 // modal ones through RegistrarExecucao.
 void registrarTelasDoPrograma()
-{}
+{
+    TRegistroTelas::Registrar<TFrmAuditoria>(QStringLiteral("TFrmAuditoria"));
+}
 
 } // namespace
 
@@ -28,6 +32,12 @@ void TRegistroTelas::Registrar(const QString &classe, Fabrica fabrica)
 void TRegistroTelas::RegistrarExecucao(const QString &classe, Execucao execucao)
 {
     telas().insert(classe, Tela{{}, std::move(execucao)});
+}
+
+void TRegistroTelas::Restaurar()
+{
+    telas().clear();
+    registrarTelasDoPrograma();
 }
 
 void TRegistroTelas::Remover(const QString &classe)

@@ -26,6 +26,8 @@ public:
     // A screen the main window runs modally.
     static void RegistrarExecucao(const QString &classe, Execucao execucao);
     static void Remover(const QString &classe);
+    // Back to the program's own screens alone (tests).
+    static void Restaurar();
 
     static bool Existe(const QString &classe);
     static bool Modal(const QString &classe);

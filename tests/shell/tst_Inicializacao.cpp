@@ -226,6 +226,8 @@ private slots:
         QStringList passos;
         QString tituloJanela, cantina, usuario, data, legendaClientes;
         bool relogioDaProtecao = false;
+        QStringList utilitarios;
+        QString telaAberta;
         int tiques = 0;
         QTimer operador;
         operador.setInterval(20);
@@ -252,6 +254,14 @@ private slots:
                 data = janela->pnlData->text();
                 legendaClientes = janela->Acao(QStringLiteral("actArquivoCliente"))->text();
                 relogioDaProtecao = janela->TimerProtecaoTela->isActive();
+                for (const QAction *a : janela->mnuUtilitarios->actions()) {
+                    if (a->isVisible() && !a->isSeparator())
+                        utilitarios << a->text();
+                }
+                // The screens that exist open from the menu.
+                janela->Acao(QStringLiteral("actUtilitariosAuditoria"))->trigger();
+                if (QWidget *tela = janela->Tela(QStringLiteral("TFrmAuditoria")))
+                    telaAberta = tela->windowTitle();
                 janela->grab().save(QStringLiteral("/tmp/valtrix-principal-%1.png").arg(modulo));
                 janela->close();
             } else if (tiques > 1500 && janela) {
@@ -271,6 +281,8 @@ private slots:
         QCOMPARE(data, QStringLiteral("13/12/2026"));
         QCOMPARE(legendaClientes, clientes);
         QVERIFY(relogioDaProtecao);
+        QCOMPARE(utilitarios, QStringList{QStringLiteral("Auditoria")});
+        QCOMPARE(telaAberta, QStringLiteral("Auditoria"));
         QCOMPARE(dialogos.count(), 1);
         QCOMPARE(dialogos.last().window, QStringLiteral("FrmLogOut"));
         // The program's objects are gone with it.

@@ -151,8 +151,7 @@ private slots:
     {
         m_janela.reset();
         m_ambiente.reset();
-        for (const QString &classe : TelasTeste)
-            TRegistroTelas::Remover(classe);
+        TRegistroTelas::Restaurar();
     }
 
     // The rule alone: module, levels, login and canteen decide; "visible" means allowed to show.
