@@ -90,7 +90,6 @@ T_FrmModeloPrincipal::T_FrmModeloPrincipal(QWidget *parent) : QMainWindow(parent
     actSair->setToolTip(QStringLiteral("Sair"));
     actSair->setStatusTip(QStringLiteral("Fechar a aplicação"));
     actSair->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    actSair->setShortcutContext(Qt::ApplicationShortcut);
     connect(actSair, &QAction::triggered, this, &QWidget::close);
 
     mnuArquivo = menuBar()->addMenu(QStringLiteral("&Arquivo"));

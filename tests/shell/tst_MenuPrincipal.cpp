@@ -392,6 +392,29 @@ private slots:
         QVERIFY(!janela->AbrirTela(QStringLiteral("TFrmFornecedor")));
     }
 
+    // A window that runs modally gets the mode of the entry that opens it; nothing stays open.
+    void telaModalComModo()
+    {
+        QStringList modos;
+        TRegistroTelas::RegistrarExecucao(QStringLiteral("TFrmFuncionarioExportarImportar"),
+                                          [&modos](QWidget *dono, const QString &modo) {
+                                              QVERIFY(qobject_cast<TFrmMenuPrincipal *>(dono));
+                                              modos << modo;
+                                          });
+        if (!entrar(QStringLiteral("vda")))
+            return;
+        TFrmMenuPrincipal *janela = mostrar();
+        QVERIFY(janela->Acao(QStringLiteral("actFuncionarioExportarSaldo"))->isVisible());
+        QCOMPARE(janela->Acao(QStringLiteral("actFuncionarioImportarCredito"))->text(),
+                 QStringLiteral("Importar crédito para os funcionários"));
+        janela->Acao(QStringLiteral("actFuncionarioExportarSaldo"))->trigger();
+        janela->Acao(QStringLiteral("actFuncionarioImportarCredito"))->trigger();
+        QCOMPARE(modos, (QStringList{QStringLiteral("E"), QStringLiteral("I")}));
+        QVERIFY(janela->MDIArea->subWindowList().isEmpty());
+        QCOMPARE(itens(janela->mnuUtilitarios), (QStringList{"Auditoria", "Exportar saldo dos funcionários",
+                                                             "Importar crédito para os funcionários"}));
+    }
+
     // The wheel over a grid moves its current row, one row per notch.
     void rodaMoveALinha()
     {
