@@ -1678,16 +1678,27 @@ public:
                            .arg(wantView ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), t->sqlName());
                 const QString key = t->name.toLower();
                 const bool temp = t->temp;
+                // the table's triggers go with it
+                QStringList triggers;
+                for (const ObjectInfo &o : std::as_const(catalog.objects))
+                    if (o.kind == QLatin1String("TR") &&
+                        o.parentTable.compare(t->name, Qt::CaseInsensitive) == 0)
+                        triggers << o.name.toLower();
                 writing(
                     [&] {
                         for (const QString &x : sql)
                             execRaw(x, s.line);
-                        if (!temp)
+                        if (!temp) {
                             deleteCatalogEntry(key);
+                            for (const QString &tr : std::as_const(triggers))
+                                deleteCatalogEntry(tr);
+                        }
                         return 0;
                     },
                     temp);
                 catalog.tables.remove(key);
+                for (const QString &tr : std::as_const(triggers))
+                    catalog.objects.remove(tr);
                 identityInsert.remove(key);
             } else if (s.objectKind == QLatin1String("INDEX")) {
                 QString table = s.target.isEmpty() ? full.section(QLatin1Char('.'), -2, -2) : s.target.last();

@@ -279,6 +279,13 @@ private slots:
             cells(QStringLiteral("SELECT Chave FROM TbLog WHERE IdLog = (SELECT MAX(IdLog) FROM TbLog)")),
             QStringLiteral("nova"));
         QCOMPARE(errorOf(QStringLiteral("SELECT * FROM inserted")).number(), 208);
+        // a dropped table takes its triggers with it
+        m_s->execute(QStringLiteral("CREATE TABLE TbTemp (Id INT)"));
+        m_s->execute(
+            QStringLiteral("CREATE TRIGGER TgTemp ON TbTemp AFTER INSERT AS RAISERROR ('x', 16, 1)"));
+        m_s->execute(
+            QStringLiteral("DROP TABLE TbTemp\nCREATE TABLE TbTemp (Id INT)\nINSERT INTO TbTemp VALUES (1)"));
+        QCOMPARE(cells(QStringLiteral("SELECT OBJECT_ID('TgTemp')")), QStringLiteral("NULL"));
         QCOMPARE(errorOf(QStringLiteral("SELECT 1 WHERE UPDATE(IdMov)")).number(), 50000);
         QCOMPARE(errorOf(QStringLiteral("CREATE TRIGGER TgX ON TbMov AFTER INSERT AS IF UPDATE(Nada) RETURN"))
                      .number(),
