@@ -1842,6 +1842,13 @@ public:
             const bool text = n == QLatin1String("ERROR_MESSAGE") || n == QLatin1String("ERROR_PROCEDURE");
             return make(bind(b), text ? TypeInfo::of(Type::NVarChar, 4000) : TypeInfo::of(Type::Int));
         }
+        if (n == QLatin1String("XACT_STATE")) {
+            argCount(e, 0, 0);
+            Binding b;
+            b.kind = Binding::Variable;
+            b.name = QStringLiteral("@@xact_state");
+            return make(bind(b), TypeInfo::of(Type::SmallInt));
+        }
         if (n == QLatin1String("ROW_NUMBER") || n == QLatin1String("RANK") ||
             n == QLatin1String("DENSE_RANK"))
             throw err(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(n), line, 15);

@@ -147,7 +147,10 @@ public:
     QVector<TypeInfo> paramTypes;
     ExecResult *result = nullptr;
     // error info for CATCH blocks
-    QVariant errorNumber, errorMessage, errorSeverity, errorState, errorLine;
+    QVariant errorNumber, errorMessage, errorSeverity, errorState, errorLine, errorProcedure;
+    // An error under XACT_ABORT (or in a trigger) caught by a CATCH leaves a transaction that can only be
+    // rolled back: XACT_STATE() = -1.
+    bool doomed = false;
     // timeouts
     int busyTimeoutMs = 30000;
     int commandTimeoutS = 0;
@@ -407,6 +410,10 @@ public:
                 return errorSeverity;
             if (n == QLatin1String("@@error_state"))
                 return errorState;
+            if (n == QLatin1String("@@error_procedure"))
+                return errorProcedure;
+            if (n == QLatin1String("@@xact_state"))
+                return qlonglong(tranCount == 0 ? 0 : doomed ? -1 : 1);
             if (n == QLatin1String("@@error_line"))
                 return errorLine;
             return QVariant();
@@ -913,8 +920,13 @@ public:
     bool continuesAfter(const Error &e)
     {
         // inside a function the error ends the statement that called it
-        if (abortingBatch || tryDepth > 0 || functionDepth > 0 || e.severity() >= 20)
+        if (functionDepth > 0 || abortingBatch || e.severity() >= 20)
             return false;
+        if (tryDepth > 0) {
+            if (xactAbort && !e.fromRaiserror() && tranCount > 0)
+                doomed = true;
+            return false;
+        }
         if (!endsStatementOnly(e)) {
             abortingBatch = true;
             return false;
@@ -1179,6 +1191,12 @@ public:
                     3902, 16, 1,
                     QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
                     s.line);
+            if (doomed)
+                throw Error(
+                    3930, 16, 1,
+                    QStringLiteral("The current transaction cannot be committed and cannot support "
+                                   "operations that write to the log file. Roll back the transaction."),
+                    s.line);
             if (--tranCount == 0)
                 stepSimple(commitStmt);
             return Flow::Normal;
@@ -1265,6 +1283,7 @@ public:
                 errorSeverity = qlonglong(e.severity());
                 errorState = qlonglong(e.state());
                 errorLine = qlonglong(e.line());
+                errorProcedure = e.procedure().isEmpty() ? QVariant() : QVariant(e.procedure());
                 return execList(s.catchBody);
             }
         }
@@ -1986,6 +2005,7 @@ public:
     // A rolled back transaction took the temporary objects it created with it.
     void afterRollback()
     {
+        doomed = false;
         captures.clear();
         levelViews.clear();
         tableCallColumns.clear();
@@ -2771,12 +2791,28 @@ public:
         } catch (const Error &e) {
             endBatch();
             lastError = e.number();
+            if (doomed && tranCount > 0) {
+                rollback();
+                Error first = e;
+                first.addLaterError(Message{3998, 16, uncommittableText()});
+                throwBatchErrors(&first);
+            }
             throwBatchErrors(&e);
         }
         endBatch();
+        if (doomed && tranCount > 0) {
+            rollback();
+            pendingErrors.append(Error(3998, 16, 1, uncommittableText()));
+        }
         if (!pendingErrors.isEmpty())
             throwBatchErrors(nullptr);
         return r;
+    }
+
+    static QString uncommittableText()
+    {
+        return QStringLiteral(
+            "Uncommittable transaction is detected at the end of the batch. The transaction is rolled back.");
     }
 
     void endBatch()
@@ -2891,9 +2927,19 @@ public:
             // A lock wait that timed out inside a transaction leaves it as it was; the caller rolls back.
             endBatch();
             lastError = e.number();
+            if (doomed && tranCount > 0) {
+                rollback();
+                Error first = e;
+                first.addLaterError(Message{3998, 16, uncommittableText()});
+                throwBatchErrors(&first);
+            }
             throwBatchErrors(&e);
         }
         endBatch();
+        if (doomed && tranCount > 0) {
+            rollback();
+            pendingErrors.append(Error(3998, 16, 1, uncommittableText()));
+        }
         if (!pendingErrors.isEmpty())
             throwBatchErrors(nullptr);
         return r;

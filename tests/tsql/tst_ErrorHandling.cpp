@@ -161,6 +161,19 @@ private slots:
                 "BEGIN CATCH\n IF @@TRANCOUNT > 0 ROLLBACK\n SELECT ERROR_NUMBER(), @@TRANCOUNT\nEND CATCH")),
             QStringLiteral("547,0"));
         QCOMPARE(accounts(), QStringLiteral("1,10.00"));
+        // the caught error leaves a transaction that may only be rolled back
+        const QString failing =
+            QStringLiteral("BEGIN TRAN\nBEGIN TRY\n EXEC SpTransfere 1, 2, 15\nEND TRY\n");
+        QCOMPARE(cells(failing + QStringLiteral("BEGIN CATCH\n DECLARE @x INT = XACT_STATE()\n ROLLBACK\n"
+                                                " SELECT @x, ERROR_PROCEDURE()\nEND CATCH")),
+                 QStringLiteral("-1,SpTransfere"));
+        QCOMPARE(errorNumber(failing + QStringLiteral("BEGIN CATCH\n COMMIT\nEND CATCH")), 3930);
+        QCOMPARE(m_s->transactionCount(), 0);
+        // left open, it is rolled back at the end of the batch
+        QCOMPARE(errorNumber(failing + QStringLiteral("BEGIN CATCH\n SELECT 1\nEND CATCH")), 3998);
+        QCOMPARE(m_s->transactionCount(), 0);
+        QCOMPARE(accounts(), QStringLiteral("1,10.00"));
+        QCOMPARE(cells(QStringLiteral("BEGIN TRAN SELECT XACT_STATE() ROLLBACK")), QStringLiteral("1"));
     }
 
     void unbalancedProcedureTransaction()
