@@ -82,6 +82,9 @@ private slots:
                    "SELECT NomeClienteTipo FROM TbClienteTipo WHERE IdClienteTipo = (SELECT NextId = "
                    "MAX(ISNULL(IdClienteTipo,0)) FROM  TbClienteTipo)")
             << QStringLiteral("Visitante");
+        QTest::newRow("report catalogue")
+            << QStringLiteral("SELECT COUNT(*) FROM dbo.fnRelatorioCategorizado() r WHERE r.Categoria = 'Todos'")
+            << QStringLiteral("0");
         QTest::newRow("customer view")
             << QStringLiteral("SELECT COUNT(*) FROM VwCliente WHERE StAtivo = 1") << QStringLiteral("");
     }

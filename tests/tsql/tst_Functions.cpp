@@ -257,6 +257,50 @@ private slots:
         }
     }
 
+    // The report catalogue function of database/, read as the catalogue screen reads it.
+    void reportCatalogue()
+    {
+        try {
+            m_s->execute(QStringLiteral(
+                "CREATE TABLE TbRelatorio (IdRelatorio INT NOT NULL PRIMARY KEY, CdRelatorio VARCHAR(40) "
+                "NULL, "
+                "NomeRelatorio VARCHAR(100) NULL, Formato CHAR(3) NULL, Conteudo VARBINARY(MAX) NULL, "
+                "StModelo BIT "
+                "NOT NULL, Modulo CHAR(3) NULL, Versao CHAR(7) NULL, ListaUnidadeVisivel VARCHAR(1000) NULL, "
+                "ListaUnidadeNaoVisivel VARCHAR(1000) NULL, ListaCategoria VARCHAR(1000) NULL, DataRelatorio "
+                "DATETIME NULL)\n"
+                "INSERT INTO TbRelatorio (IdRelatorio, CdRelatorio, NomeRelatorio, Formato, Conteudo, "
+                "StModelo, "
+                "Modulo, ListaCategoria) VALUES (1, 'Vendas', 'Vendas do dia', 'FR3', 0x010203, 1, 'VDA', "
+                "'#Caixa##Gerencial#'), (2, 'Recibo', 'Recibo', 'FR3', NULL, 0, 'VDA', '#Contratos, Recibos "
+                "e "
+                "Declarações#Caixa#'), (3, 'Estoque', 'Estoque', 'FR3', NULL, 1, 'AMX', NULL)"));
+            const QString text = scriptOf(QStringLiteral("fnRelatorioCategorizado.sql"));
+            QVERIFY(!text.isEmpty());
+            m_s->execute(text);
+            QCOMPARE(
+                cells(QStringLiteral(
+                    "SELECT r.Categoria, r.NomeRelatorio, r.ModuloDescricao, r.Tamanho, "
+                    "CategoriaOrdemExibicao = "
+                    "CASE WHEN r.Categoria = 'Todos' THEN 2 WHEN r.Categoria = 'Relatórios personalizados' "
+                    "THEN 1 ELSE 0 END FROM dbo.fnRelatorioCategorizado() r WHERE r.Modulo IN ( 'VDA' ) "
+                    "ORDER BY r.ModuloDescricao, CategoriaOrdemExibicao, r.Categoria, r.NomeRelatorio")),
+                QStringLiteral("Caixa,Recibo (Personalizado),Vendas,NULL,0;"
+                               "Caixa,Vendas do dia,Vendas,3,0;"
+                               "Contratos, Recibos e Declarações,Recibo (Personalizado),Vendas,NULL,0;"
+                               "Gerencial,Vendas do dia,Vendas,3,0;"
+                               "Relatórios personalizados,Recibo (Personalizado),Vendas,NULL,1;"
+                               "Todos,Recibo (Personalizado),Vendas,NULL,2;"
+                               "Todos,Vendas do dia,Vendas,3,2"));
+            QCOMPARE(
+                cells(QStringLiteral("SELECT COUNT(*) FROM dbo.fnRelatorioCategorizado() r WHERE r.Modulo = "
+                                     "'AMX'")),
+                QStringLiteral("1"));
+        } catch (const tsql::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
     void dropAndAlter()
     {
         QVERIFY(!cells(QStringLiteral("SELECT OBJECT_ID('dbo.FnDateTrunc', 'FN')"))
