@@ -2189,7 +2189,7 @@ public:
                 qint64 changes = 0;
                 try {
                     if (s.kind == SK::Insert && s.execSource)
-                        changes = insertExec(s, *c);
+                        changes = insertExec(s);
                     else
                         changes = run(*c, s.line, [](sqlite3_stmt *) {});
                 } catch (...) {
@@ -2401,14 +2401,13 @@ public:
     }
 
     // INSERT ... EXEC: the rows of the procedure's result sets go into the target, one by one.
-    qint64 insertExec(const Statement &s, Compiled &target)
+    qint64 insertExec(const Statement &s)
     {
-        Q_UNUSED(target);
         ExecResult collected;
         ExecResult *caller = result;
         result = &collected;
         try {
-            execProcedureStatement(*s.execSource);
+            exec(*s.execSource);
         } catch (...) {
             result = caller;
             throw;
