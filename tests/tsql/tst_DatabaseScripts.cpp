@@ -4,7 +4,12 @@
 #include "db/ScriptRunner.h"
 #include "tsql/Engine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 // The scripts of database/ install on the engine, and the program's own SQL texts run on the result.
 class TestDatabaseScripts : public QObject
@@ -83,7 +88,8 @@ private slots:
                    "MAX(ISNULL(IdClienteTipo,0)) FROM  TbClienteTipo)")
             << QStringLiteral("Visitante");
         QTest::newRow("report catalogue")
-            << QStringLiteral("SELECT COUNT(*) FROM dbo.fnRelatorioCategorizado() r WHERE r.Categoria = 'Todos'")
+            << QStringLiteral(
+                   "SELECT COUNT(*) FROM dbo.fnRelatorioCategorizado() r WHERE r.Categoria = 'Todos'")
             << QStringLiteral("0");
         QTest::newRow("customer view")
             << QStringLiteral("SELECT COUNT(*) FROM VwCliente WHERE StAtivo = 1") << QStringLiteral("");
@@ -188,6 +194,58 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(tsql::Error,
                                  m_s->execute(QStringLiteral(
                                      "DELETE FROM TbProdutoMovimentacao WHERE IdProdutoMovimentacao = 900")));
+    }
+
+    // Every trigger of database/triggers compiles and runs on its table: an update of every row either
+    // passes (and the audited tables get one audit row per row) or is refused by the trigger's own text.
+    void everyTriggerRuns()
+    {
+        QMap<QString, QStringList> triggersByTable;
+        const QRegularExpression create(QStringLiteral("CREATE TRIGGER\\s+(\\S+)\\s+ON\\s+(\\S+)"));
+        QDir dir(testlib::databaseDir() + QStringLiteral("/triggers"));
+        for (const QString &f : dir.entryList({QStringLiteral("*.sql")})) {
+            QFile file(dir.filePath(f));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = create.globalMatch(text); it.hasNext();) {
+                const auto m = it.next();
+                triggersByTable[m.captured(2).section(QLatin1Char('.'), -1)] << m.captured(1);
+            }
+        }
+        QVERIFY(triggersByTable.size() > 10);
+        m_s->execute(QStringLiteral("IF OBJECT_ID('tempdb..#TempTable') IS NULL CREATE TABLE #TempTable "
+                                    "(IdUsuario INT)\nDELETE #TempTable\nINSERT INTO #TempTable VALUES (2)"));
+        for (auto t = triggersByTable.cbegin(); t != triggersByTable.cend(); ++t) {
+            const QString table = t.key();
+            const tsql::ExecResult probe = m_s->execute(QStringLiteral("SELECT TOP 1 * FROM %1").arg(table));
+            const int rows = first(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+            const bool audited = std::any_of(t->cbegin(), t->cend(), [](const QString &n) {
+                return n.endsWith(QLatin1String("_Auditoria"));
+            });
+            bool done = false;
+            for (const tsql::Column &c : probe.resultSets[0].columns) {
+                const QString audit =
+                    QStringLiteral("SELECT COUNT(*) FROM TbAuditoria WHERE Tabela = '%1'").arg(table);
+                const int before = first(audit).toInt();
+                try {
+                    m_s->execute(QStringLiteral("BEGIN TRAN\nUPDATE %1 SET %2 = %2").arg(table, c.name));
+                    if (audited) {
+                        QCOMPARE(first(audit).toInt() - before, rows);
+                        QCOMPARE(first(audit + QStringLiteral(" AND IdUsuario = 2")).toInt(), rows);
+                    }
+                    done = true;
+                } catch (const tsql::Error &e) {
+                    if (e.number() == 8102)
+                        continue; // an identity column: try the next one
+                    QVERIFY2(e.number() == 50000, qPrintable(table + QStringLiteral(": ") + e.message()));
+                    done = true;
+                }
+                if (m_s->transactionCount() > 0)
+                    m_s->execute(QStringLiteral("ROLLBACK"));
+                break;
+            }
+            QVERIFY2(done, qPrintable(table));
+        }
     }
 
     void serverRules()
