@@ -2184,8 +2184,11 @@ public:
         const QString key = target ? target->name.toLower() : QString();
         const qint64 n = writing(
             [&] {
-                if (!triggers.isEmpty())
+                if (!triggers.isEmpty()) {
                     ensureCapture(*target);
+                    // rows a statement without triggers left there (TRUNCATE TABLE) are not this one's
+                    clearCapture(key, triggerLevel);
+                }
                 qint64 changes = 0;
                 try {
                     if (s.kind == SK::Insert && s.execSource)

@@ -162,6 +162,13 @@ private slots:
         QCOMPARE(log(), QStringLiteral("I,1:5;I,2:3;U,1:50;U,2:30;D,2:30"));
         QCOMPARE(cells(QStringLiteral("SELECT DISTINCT IdUsuario, Nivel FROM TbLog WHERE Operacao <> 'I'")),
                  QStringLiteral("3,1"));
+        // TRUNCATE TABLE fires nothing, and the next statement sees only its own rows
+        m_s->execute(QStringLiteral(
+            "TRUNCATE TABLE TbMov\nINSERT INTO TbMov (IdMov, Tipo, Quantidade) VALUES (7, 'ENT', 1)"));
+        QCOMPARE(cells(QStringLiteral(
+                     "SELECT Operacao, Chave FROM TbLog WHERE IdLog = (SELECT MAX(IdLog) FROM TbLog)")),
+                 QStringLiteral("I,7:1"));
+        m_s->execute(QStringLiteral("DELETE FROM TbLog WHERE Chave = '7:1'"));
         // a statement that touches nothing still fires, and writes nothing
         m_s->execute(QStringLiteral("DELETE FROM TbMov WHERE IdMov = 99"));
         QCOMPARE(cells(QStringLiteral("SELECT COUNT(*) FROM TbLog WHERE Tabela = 'TbMov'")),
