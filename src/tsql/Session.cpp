@@ -2639,6 +2639,7 @@ public:
 
     void fillTableCalls(const CompiledQuery &q, int line)
     {
+        makeTableCallTables(q, line); // a rollback may have taken them since the query was prepared
         for (const TableFunctionCall &call : q.tableCalls) {
             const std::shared_ptr<const Statement> def = userFunction(call.function);
             if (!def)

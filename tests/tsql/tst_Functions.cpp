@@ -246,6 +246,19 @@ private slots:
         QCOMPARE(errorNumber(sql), number);
     }
 
+    void tableFunctionAfterRollback()
+    {
+        const QString query = QStringLiteral("SELECT COUNT(*) FROM dbo.fnCategorias('') c");
+        try {
+            m_s->execute(QStringLiteral("BEGIN TRAN"));
+            QCOMPARE(cells(query), QStringLiteral("3"));
+            m_s->execute(QStringLiteral("ROLLBACK"));
+            QCOMPARE(cells(query), QStringLiteral("3"));
+        } catch (const tsql::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
     void errorEndsTheFunction()
     {
         try {
