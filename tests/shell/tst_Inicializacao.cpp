@@ -200,6 +200,9 @@ private slots:
         QTest::newRow("amx") << "amx"
                              << "Valtrix Gestão de Almoxarifado"
                              << "Requisitantes";
+        // The kiosk window is not built yet: after the login the program says so and ends.
+        QTest::newRow("aut") << "aut"
+                             << "Valtrix Gestão de Vendas - Autoatendimento" << QString();
     }
 
     void caminhoLocalAteAJanelaPrincipal()
@@ -273,6 +276,15 @@ private slots:
         operador.stop();
         platform::AppContext::setNow(QDateTime());
 
+        if (clientes.isEmpty()) {
+            QCOMPARE(codigo, 2);
+            QCOMPARE(passos, QStringList{QStringLiteral("login")});
+            QCOMPARE(dialogos.count(), 1);
+            QCOMPARE(dialogos.last().title, titulo);
+            QVERIFY(dialogos.last().text.startsWith(
+                QStringLiteral("A janela de autoatendimento ainda não está disponível")));
+            return;
+        }
         QCOMPARE(codigo, 0);
         QCOMPARE(passos, (QStringList{QStringLiteral("login"), QStringLiteral("principal")}));
         QCOMPARE(tituloJanela, titulo);
