@@ -112,7 +112,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct DefinicaoAcao;
     void criarAcoes();
     void criarMenus();
     void criarToolBar();
