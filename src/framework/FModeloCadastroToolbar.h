@@ -33,7 +33,7 @@ class DataSource;
 // What the forms ask of the rest of the program. Unset answers: levels, functionality names and the
 // login come from the access control (TDmControleAcesso2) when it exists, otherwise every
 // functionality is granted (the pseudo-functionality -2 never); no report is linked until the report
-// catalogue installs its answers, and the audit window is opened by whoever installs AbrirAuditoria.
+// catalogue installs its answers, and AbrirAuditoria, when unset, opens the per-record audit window.
 struct TServicosFormulario
 {
     std::function<int(int idFuncionalidade)> TipoAcesso;
