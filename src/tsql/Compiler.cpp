@@ -338,7 +338,7 @@ public:
                             .arg(e.sql));
                 if (from.scale == 0)
                     return done(e.sql);
-                return done(QStringLiteral("(%1 / %2)").arg(e.sql).arg(pow10(from.scale)));
+                return done(QStringLiteral("(%1 / %2)").arg(e.sql, QString::number(pow10(from.scale))));
             }
             if (from.isFloat())
                 return done(QStringLiteral("CAST(%1 AS INTEGER)").arg(e.sql));
@@ -389,7 +389,7 @@ public:
                 }
                 if (s == 0)
                     return done(e.sql);
-                return done(QStringLiteral("(%1 * %2)").arg(e.sql).arg(pow10(s)));
+                return done(QStringLiteral("(%1 * %2)").arg(e.sql, QString::number(pow10(s))));
             }
             if (from.isDecimal()) {
                 const int d = s - from.scale;
@@ -405,11 +405,11 @@ public:
                 }
                 QString sql = e.sql;
                 if (d > 0)
-                    sql = QStringLiteral("(%1 * %2)").arg(sql).arg(pow10(d));
+                    sql = QStringLiteral("(%1 * %2)").arg(sql, QString::number(pow10(d)));
                 else if (d < 0)
-                    sql = QStringLiteral("tsql_dround(%1, %2)").arg(sql).arg(pow10(-d));
+                    sql = QStringLiteral("tsql_dround(%1, %2)").arg(sql, QString::number(pow10(-d)));
                 if ((p - s) < (from.precision - from.scale) && p < 19)
-                    sql = QStringLiteral("tsql_dcheck(%1, %2)").arg(sql).arg(p);
+                    sql = QStringLiteral("tsql_dcheck(%1, %2)").arg(sql, QString::number(p));
                 return done(sql);
             }
             if (from.isFloat()) {
@@ -417,7 +417,7 @@ public:
                     const double v = std::round(e.value.toDouble() * double(pow10(s)));
                     return folded(qlonglong(v));
                 }
-                return done(QStringLiteral("tsql_f2d(%1, %2)").arg(e.sql).arg(pow10(s)));
+                return done(QStringLiteral("tsql_f2d(%1, %2)").arg(e.sql, QString::number(pow10(s))));
             }
             if (from.isString()) {
                 if (fold) {
@@ -438,7 +438,8 @@ public:
                                   line);
                     return folded(qlonglong(dv.units));
                 }
-                return done(QStringLiteral("tsql_s2d(%1, %2, %3)").arg(e.sql).arg(s).arg(p));
+                return done(QStringLiteral("tsql_s2d(%1, %2, %3)")
+                                .arg(e.sql, QString::number(s), QString::number(p)));
             }
         }
         // ---- to float
@@ -451,7 +452,8 @@ public:
             if (from.isDecimal()) {
                 if (fold)
                     return folded(double(e.value.toLongLong()) / double(pow10(from.scale)));
-                return done(QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(e.sql).arg(pow10(from.scale)));
+                return done(
+                    QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(e.sql, QString::number(pow10(from.scale))));
             }
             if (from.isFloat())
                 return done(e.sql);
@@ -478,14 +480,14 @@ public:
                 sql = QStringLiteral("CAST(%1 AS TEXT)").arg(e.sql);
                 fv = QString::number(e.value.toLongLong());
             } else if (from.isDecimal()) {
-                sql = QStringLiteral("tsql_d2s(%1, %2)").arg(e.sql).arg(from.scale);
+                sql = QStringLiteral("tsql_d2s(%1, %2)").arg(e.sql, QString::number(from.scale));
                 fv = Decimal(e.value.toLongLong(), from.scale).toString();
             } else if (from.isFloat()) {
                 sql = QStringLiteral("tsql_f2s(%1)").arg(e.sql);
                 fv = QString::number(e.value.toDouble(), 'g', 6);
             } else if (from.isDate()) {
                 int st = style < 0 ? 0 : style;
-                sql = QStringLiteral("tsql_dt2s(%1, %2)").arg(e.sql).arg(st);
+                sql = QStringLiteral("tsql_dt2s(%1, %2)").arg(e.sql, QString::number(st));
                 canFold = false;
             } else if (from.isBinary()) {
                 sql = QStringLiteral("CAST(%1 AS TEXT)").arg(e.sql);
@@ -498,7 +500,7 @@ public:
                 if (canFold)
                     fv = fv.toString().left(to.size);
                 else
-                    sql = QStringLiteral("substr(%1, 1, %2)").arg(sql).arg(to.size);
+                    sql = QStringLiteral("substr(%1, 1, %2)").arg(sql, QString::number(to.size));
             }
             if (canFold)
                 return folded(fv);
@@ -910,7 +912,8 @@ public:
         if (op == QLatin1String("*")) {
             const TypeInfo t = capDecimal(p1 + p2 + 1, s1 + s2);
             c.type = t;
-            c.sql = QStringLiteral("tsql_dmul(%1, %2, %3)").arg(ca.sql, cb.sql).arg(pow10(s1 + s2 - t.scale));
+            c.sql = QStringLiteral("tsql_dmul(%1, %2, %3)")
+                        .arg(ca.sql, cb.sql, QString::number(pow10(s1 + s2 - t.scale)));
             return c;
         }
         // division
@@ -919,10 +922,10 @@ public:
         c.type = t;
         const int e = t.scale - s1 + s2;
         if (e >= 0)
-            c.sql = QStringLiteral("tsql_ddiv(%1, %2, %3)").arg(ca.sql, cb.sql).arg(pow10(e));
+            c.sql = QStringLiteral("tsql_ddiv(%1, %2, %3)").arg(ca.sql, cb.sql, QString::number(pow10(e)));
         else
-            c.sql =
-                QStringLiteral("tsql_ddiv(tsql_dround(%1, %3, 1), %2, 1)").arg(ca.sql, cb.sql).arg(pow10(-e));
+            c.sql = QStringLiteral("tsql_ddiv(tsql_dround(%1, %3, 1), %2, 1)")
+                        .arg(ca.sql, cb.sql, QString::number(pow10(-e)));
         return c;
     }
 
@@ -1297,10 +1300,10 @@ public:
     void argCount(const Expr &e, size_t min, size_t max)
     {
         if (e.args.size() < min || e.args.size() > max)
-            throw err(
-                174,
-                QStringLiteral("The %1 function requires %2 argument(s).").arg(e.text.toLower()).arg(min),
-                e.line, 15);
+            throw err(174,
+                      QStringLiteral("The %1 function requires %2 argument(s).")
+                          .arg(e.text.toLower(), QString::number(min)),
+                      e.line, 15);
     }
 
     CExpr str(const ExprP &a, Scope *scope, int line)
@@ -1483,8 +1486,7 @@ public:
             if (a.type.isDecimal()) {
                 const int s = std::max(6, a.type.scale);
                 return make(QStringLiteral("tsql_ddiv(sum(%1%2), count(%1%2), %3)")
-                                .arg(d, a.sql)
-                                .arg(pow10(s - a.type.scale)),
+                                .arg(d, a.sql, QString::number(pow10(s - a.type.scale))),
                             TypeInfo::decimal(18, s), true);
             }
             return make(QStringLiteral("avg(%1%2)").arg(d, a.sql), TypeInfo::of(Type::Float), true);
@@ -1735,7 +1737,7 @@ public:
                 QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 WHEN %1 = 0 THEN 0 END)")
                     .arg(a.sql);
             if (a.type.isDecimal())
-                sql = QStringLiteral("(%1 * %2)").arg(sql).arg(pow10(a.type.scale));
+                sql = QStringLiteral("(%1 * %2)").arg(sql, QString::number(pow10(a.type.scale)));
             return make(sql, a.type, a.isAggregate);
         }
         if (n == QLatin1String("ROUND")) {
@@ -1745,9 +1747,7 @@ public:
             QString trunc = e.args.size() > 2 ? integer(e.args[2], scope, line).sql : QStringLiteral("0");
             if (a.type.isDecimal())
                 return make(QStringLiteral("tsql_round(%1, %2, %3, %4)")
-                                .arg(a.sql)
-                                .arg(a.type.scale)
-                                .arg(d.sql, trunc),
+                                .arg(a.sql, QString::number(a.type.scale), d.sql, trunc),
                             a.type, a.isAggregate);
             if (a.type.isInteger())
                 return make(QStringLiteral("tsql_round(%1, 0, %2, %3)").arg(a.sql, d.sql, trunc), a.type,
@@ -1768,7 +1768,8 @@ public:
                     floor ? QStringLiteral("(CASE WHEN %1 >= 0 THEN %1 / %2 ELSE -((-%1 + %2 - 1) / %2) END)")
                           : QStringLiteral(
                                 "(CASE WHEN %1 <= 0 THEN -((-%1) / %2) ELSE (%1 + %2 - 1) / %2 END)");
-                return make(sql.arg(a.sql).arg(k), TypeInfo::decimal(a.type.precision, 0), a.isAggregate);
+                return make(sql.arg(a.sql, QString::number(k)), TypeInfo::decimal(a.type.precision, 0),
+                            a.isAggregate);
             }
             a = convert(a, TypeInfo::of(Type::Float), false, -1, line);
             QString sql = floor ? QStringLiteral("(CAST(%1 AS INTEGER) - (%1 < CAST(%1 AS INTEGER)))")
@@ -1966,7 +1967,8 @@ public:
                 TableFunctionCall call;
                 call.function = r->name.last().toLower();
                 call.args = r->args;
-                call.table = QStringLiteral("__tvf$%1$%2").arg(call.function).arg(m_tableCalls.size());
+                call.table =
+                    QStringLiteral("__tvf$%1$%2").arg(call.function, QString::number(m_tableCalls.size()));
                 m_tableCalls.append(call);
                 for (const ColumnDef &cd : f->columnDefs) {
                     ColumnInfo ci;
@@ -3199,17 +3201,14 @@ QString columnSql(const ColumnInfo &c, bool rowidKey, QStringList *checks, const
         sql += QStringLiteral(" DEFAULT (%1)").arg(c.defaultSql);
     if (c.type.isString() && c.type.size > 0)
         *checks << QStringLiteral("CONSTRAINT %1 CHECK (length(%2) <= %3)")
-                       .arg(q(QStringLiteral("__len_") + c.name), q(c.name))
-                       .arg(c.type.size);
+                       .arg(q(QStringLiteral("__len_") + c.name), q(c.name), QString::number(c.type.size));
     if (c.type.isBinary() && c.type.size > 0)
         *checks << QStringLiteral("CONSTRAINT %1 CHECK (length(%2) <= %3)")
-                       .arg(q(QStringLiteral("__len_") + c.name), q(c.name))
-                       .arg(c.type.size);
+                       .arg(q(QStringLiteral("__len_") + c.name), q(c.name), QString::number(c.type.size));
     if (c.type.isDecimal() && c.type.precision < 19) {
         const qint64 lim = pow10(c.type.precision);
         *checks << QStringLiteral("CONSTRAINT %1 CHECK (%2 > -%3 AND %2 < %3)")
-                       .arg(q(QStringLiteral("__ovf_") + c.name), q(c.name))
-                       .arg(lim);
+                       .arg(q(QStringLiteral("__ovf_") + c.name), q(c.name), QString::number(lim));
     }
     const qint64 ranges[][2] = {{0, 255}, {-32768, 32767}, {INT32_MIN, INT32_MAX}};
     int r = c.type.type == Type::TinyInt    ? 0
@@ -3218,9 +3217,8 @@ QString columnSql(const ColumnInfo &c, bool rowidKey, QStringList *checks, const
                                             : -1;
     if (r >= 0 && !rowidKey)
         *checks << QStringLiteral("CONSTRAINT %1 CHECK (%2 BETWEEN %3 AND %4)")
-                       .arg(q(QStringLiteral("__int_") + c.name), q(c.name))
-                       .arg(ranges[r][0])
-                       .arg(ranges[r][1]);
+                       .arg(q(QStringLiteral("__int_") + c.name), q(c.name), QString::number(ranges[r][0]),
+                            QString::number(ranges[r][1]));
     Q_UNUSED(table);
     return sql;
 }
@@ -3278,11 +3276,12 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
             Impl di(m_env);
             CExpr v = di.valueExpr(d.defaultExpr, nullptr);
             c.defaultSql = di.convert(v, c.type, false, -1, s.line).sql;
-            c.defaultName = d.defaultName.isEmpty() ? QStringLiteral("DF__%1__%2__%3")
-                                                          .arg(name.left(9), d.name.left(5))
-                                                          .arg(m_env.catalog->nextObjectId, 0, 16)
-                                                          .toUpper()
-                                                    : d.defaultName;
+            c.defaultName =
+                d.defaultName.isEmpty()
+                    ? QStringLiteral("DF__%1__%2__%3")
+                          .arg(name.left(9), d.name.left(5), QString::number(m_env.catalog->nextObjectId, 16))
+                          .toUpper()
+                    : d.defaultName;
         }
         t.columns.append(c);
     }
@@ -3297,8 +3296,9 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
             key.name = k.name.isEmpty() ? QStringLiteral("%1__%2__%3")
                                               .arg(k.kind == ConstraintDef::PrimaryKey ? QStringLiteral("PK")
                                                                                        : QStringLiteral("UQ"),
-                                                   name.left(8))
-                                              .arg(m_env.catalog->nextObjectId++, 16, 16, QLatin1Char('0'))
+                                                   name.left(8),
+                                                   QString::number(m_env.catalog->nextObjectId++, 16)
+                                                       .rightJustified(16, QLatin1Char('0')))
                                               .toUpper()
                                         : k.name;
             for (const QString &c : k.columns) {
@@ -3369,8 +3369,9 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
         } else if (k.kind == ConstraintDef::ForeignKey) {
             ForeignKeyInfo f;
             f.name = k.name.isEmpty() ? QStringLiteral("FK__%1__%2__%3")
-                                            .arg(name.left(9), k.columns.value(0).left(5))
-                                            .arg(m_env.catalog->nextObjectId++, 16, 16, QLatin1Char('0'))
+                                            .arg(name.left(9), k.columns.value(0).left(5),
+                                                 QString::number(m_env.catalog->nextObjectId++, 16)
+                                                     .rightJustified(16, QLatin1Char('0')))
                                             .toUpper()
                                       : k.name;
             f.columns = k.columns;
@@ -3408,8 +3409,8 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
                .arg(t.temp ? QStringLiteral("TEMP ") : QString(), q(name), all.join(QStringLiteral(", ")));
     if (identity >= 0 && t.columns[identity].seed != 1)
         sql << QStringLiteral("INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
-                   .arg(t.temp ? QStringLiteral("temp.") : QString(), quote(name))
-                   .arg(t.columns[identity].seed - 1);
+                   .arg(t.temp ? QStringLiteral("temp.") : QString(), quote(name),
+                        QString::number(t.columns[identity].seed - 1));
     // Foreign keys need the table in the catalog first (self references).
     t.objectId = m_env.catalog->nextObjectId++;
     *out = t;

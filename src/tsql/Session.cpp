@@ -2132,16 +2132,16 @@ public:
             return;
         execRaw(QStringLiteral(
                     "DELETE FROM temp.%1 WHERE \"__lvl\" >= %3; DELETE FROM temp.%2 WHERE \"__lvl\" >= %3")
-                    .arg(quoteId(QStringLiteral("__ins$") + key), quoteId(QStringLiteral("__del$") + key))
-                    .arg(level));
+                    .arg(quoteId(QStringLiteral("__ins$") + key), quoteId(QStringLiteral("__del$") + key),
+                         QString::number(level)));
     }
 
     // `inserted` or `deleted` of a table at a nesting level.
     TableInfo levelTable(const TableInfo &table, bool inserted, int level)
     {
         const QString key = table.name.toLower();
-        const QString view =
-            QStringLiteral("__%1v$%2$%3").arg(QLatin1Char(inserted ? 'i' : 'd')).arg(key).arg(level);
+        const QString view = QStringLiteral("__%1v$%2$%3")
+                                 .arg(QLatin1String(inserted ? "i" : "d"), key, QString::number(level));
         if (!levelViews.contains(view)) {
             QStringList cols;
             for (const ColumnInfo &c : table.columns)
@@ -2149,8 +2149,8 @@ public:
             execRaw(QStringLiteral(
                         "CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2 FROM temp.%3 WHERE \"__lvl\" = %4")
                         .arg(quoteId(view), cols.join(QStringLiteral(", ")),
-                             quoteId((inserted ? QStringLiteral("__ins$") : QStringLiteral("__del$")) + key))
-                        .arg(level));
+                             quoteId((inserted ? QStringLiteral("__ins$") : QStringLiteral("__del$")) + key),
+                             QString::number(level)));
             levelViews.insert(view);
         }
         TableInfo t;
@@ -2601,10 +2601,10 @@ public:
                     cols << QLatin1Char('"') +
                                 QString(c.name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
                                 QLatin1Char('"');
-                execRaw(QStringLiteral("DELETE FROM temp.\"%1\"").arg(intoTable), line);
+                execRaw(QStringLiteral("DELETE FROM temp.%1").arg(quoteId(intoTable)), line);
                 if (t)
-                    execRaw(QStringLiteral("INSERT INTO temp.\"%1\" (%2) SELECT %2 FROM %3")
-                                .arg(intoTable, cols.join(QStringLiteral(", ")), t->sqlName()),
+                    execRaw(QStringLiteral("INSERT INTO temp.%1 (%2) SELECT %2 FROM %3")
+                                .arg(quoteId(intoTable), cols.join(QStringLiteral(", ")), t->sqlName()),
                             line);
             }
         } catch (const Error &e) {
@@ -2631,8 +2631,8 @@ public:
             const QString columns = cols.join(QStringLiteral(", "));
             if (tableCallColumns.value(call.table) == columns)
                 continue;
-            execRaw(QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(call.table), line);
-            execRaw(QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(call.table, columns), line);
+            execRaw(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteId(call.table)), line);
+            execRaw(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(quoteId(call.table), columns), line);
             tableCallColumns.insert(call.table, columns);
         }
     }

@@ -230,6 +230,9 @@ private slots:
         row("SELECT TOP 1 n FROM (SELECT 'b' AS n UNION ALL SELECT 'A' UNION ALL SELECT 'á') x ORDER BY n",
             "A");
         row("SELECT TOP 1 n FROM (SELECT 'b' AS n UNION ALL SELECT 'á') x ORDER BY n", "á");
+        // text holding %1 or %2 stays text
+        row("SELECT CAST(NomeCaixa + ' %1 %2' AS VARCHAR(12)) FROM TbCaixa WHERE IdCaixa = 1",
+            "Caixa 1 %1 %");
         row("SELECT DATALENGTH(0x00FF10)", "3");
         row("SELECT CASE WHEN 0x0a1 = 0x00A1 THEN 1 ELSE 0 END", "1");
         row("SELECT DATALENGTH(0x)", "0");

@@ -250,6 +250,17 @@ private slots:
                  QStringLiteral("1,5;2,3"));
     }
 
+    // Names that need quoting reach the rows' capture intact.
+    void delimitedNames()
+    {
+        m_s->execute(QStringLiteral("CREATE TABLE [Tb\"x%3] ([c%4 \"q\"] INT, [d] INT)"));
+        m_s->execute(QStringLiteral("CREATE TRIGGER [Tg\"x%1] ON [Tb\"x%3] AFTER INSERT, UPDATE AS "
+                                    "INSERT INTO TbLog (Tabela, Operacao, Chave) "
+                                    "SELECT 'x', 'I', CAST(SUM([c%4 \"q\"]) AS VARCHAR(10)) FROM inserted"));
+        m_s->execute(QStringLiteral("INSERT INTO [Tb\"x%3] VALUES (20, 1), (22, 2)"));
+        QCOMPARE(cells(QStringLiteral("SELECT Chave FROM TbLog WHERE Tabela = 'x'")), QStringLiteral("42"));
+    }
+
     void disableAndEnable()
     {
         m_s->execute(QStringLiteral("UPDATE TbMov SET StConcluida = 1"));
