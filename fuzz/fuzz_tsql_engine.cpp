@@ -63,10 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         s.execute(QStringLiteral("BEGIN TRAN"));
     } catch (const tsql::Error &) {
     }
+    // With VALTRIX_FUZZ_INTERNAL set, SQL that SQLite refused (the engine built it wrong) counts as a crash.
+    static const bool internalIsCrash = qEnvironmentVariableIsSet("VALTRIX_FUZZ_INTERNAL");
     for (const QString &batch : std::as_const(batches)) {
         try {
             s.execute(batch, {QVariant(1), QVariant(QStringLiteral("p"))});
-        } catch (const tsql::Error &) {
+        } catch (const tsql::Error &e) {
+            if (internalIsCrash &&
+                e.message().startsWith(QLatin1String("Internal error of the embedded engine")))
+                qFatal("%s\n%s", qPrintable(e.message()), qPrintable(batch));
         }
     }
     try {

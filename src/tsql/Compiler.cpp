@@ -2976,6 +2976,10 @@ QString Compiler::quote(const QString &s)
 {
     QString r = s;
     r.replace(QLatin1Char('\''), QLatin1String("''"));
+    // SQLite reads SQL text only up to a NUL character: such characters join the literal as char(0)
+    if (r.contains(QChar(0)))
+        return QStringLiteral("('") + r.replace(QChar(0), QLatin1String("' || char(0) || '")) +
+               QStringLiteral("')");
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 

@@ -275,6 +275,22 @@ private slots:
         QTest::newRow("100000 nested IFs") << ifs.join(QLatin1Char(' ')) + QStringLiteral(" SELECT 1") << 191;
     }
 
+    // A NUL character inside a literal stays part of the text.
+    void nulInLiteral()
+    {
+        const QString nul(QChar(0));
+        try {
+            const tsql::ExecResult r =
+                m_session->execute(QStringLiteral("SELECT LEN('a") + nul + QStringLiteral("b'), 'x") + nul +
+                                   QStringLiteral("' + NomeCaixa FROM TbCaixa WHERE IdCaixa = 1"));
+            QCOMPARE(r.resultSets[0].rows[0][0].toInt(), 3);
+            QCOMPARE(r.resultSets[0].rows[0][1].toString(),
+                     QStringLiteral("x") + nul + QStringLiteral("Caixa 1"));
+        } catch (const tsql::Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
     void nesting()
     {
         QFETCH(QString, sql);
