@@ -3404,6 +3404,40 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
             50000,
             QStringLiteral("IDENTITY increments other than 1 are not supported (table '%1').").arg(name),
             s.line);
+    if (!t.temp) {
+        // constraints are objects of the database: their names are unique in it
+        const auto namesOf = [](const TableInfo &table) {
+            QStringList names;
+            for (const KeyInfo &k : table.keys)
+                if (k.kind == KeyInfo::PrimaryKey || k.kind == KeyInfo::Unique)
+                    names << k.name;
+            for (const ForeignKeyInfo &f : table.foreignKeys)
+                names << f.name;
+            for (const CheckInfo &c : table.checks)
+                names << c.name;
+            for (const ColumnInfo &c : table.columns)
+                if (!c.defaultName.isEmpty())
+                    names << c.defaultName;
+            return names;
+        };
+        QSet<QString> taken;
+        for (const TableInfo &other : std::as_const(m_env.catalog->tables)) {
+            if (other.temp)
+                continue;
+            taken.insert(other.name.toLower());
+            for (const QString &n : namesOf(other))
+                taken.insert(n.toLower());
+        }
+        for (const ObjectInfo &o : std::as_const(m_env.catalog->objects))
+            taken.insert(o.name.toLower());
+        for (const QString &n : namesOf(t)) {
+            if (taken.contains(n.toLower()) || n.compare(name, Qt::CaseInsensitive) == 0)
+                throw err(2714,
+                          QStringLiteral("There is already an object named '%1' in the database.").arg(n),
+                          s.line);
+            taken.insert(n.toLower());
+        }
+    }
     QStringList columnDefs, checks;
     for (const ColumnInfo &c : t.columns)
         columnDefs << columnSql(c, c.name.compare(rowidColumn, Qt::CaseInsensitive) == 0, &checks, name);

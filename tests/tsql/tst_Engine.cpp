@@ -330,6 +330,12 @@ private slots:
         row("SELECT NomeCaixa FROM TbCaixa WHERE NomeCaixa GLOB 'C*'", 102, "Incorrect syntax near 'GLOB'.");
         row("DELETE FROM TbCaixa RETURNING IdCaixa", 102, "Incorrect syntax near 'RETURNING'.");
         row("SELECT 0x1G", 102, "Incorrect syntax near '0x1G'.");
+        row("CREATE TABLE TbX (a INT CONSTRAINT PK_TbCaixa PRIMARY KEY)", 2714,
+            "There is already an object named 'PK_TbCaixa' in the database.");
+        row("CREATE TABLE TbX (a INT CONSTRAINT FK_TbCaixa_TbCantina REFERENCES TbCantina (IdCantina))", 2714,
+            "There is already an object named 'FK_TbCaixa_TbCantina' in the database.");
+        row("CREATE TABLE TbX (a INT CONSTRAINT CK_X CHECK (a > 0), b INT CONSTRAINT CK_X CHECK (b > 0))",
+            2714, "There is already an object named 'CK_X' in the database.");
         row("SELECT * FROM TbNada", 208, "Invalid object name 'TbNada'.");
         row("SELECT Nada FROM TbCaixa", 207, "Invalid column name 'Nada'.");
         row("SELECT IdCantina FROM TbCaixa c JOIN TbCantina t ON t.IdCantina = c.IdCantina", 209,
