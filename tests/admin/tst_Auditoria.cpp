@@ -1,10 +1,13 @@
 #include "TestMain.h"
 
-#include "ProgramaTeste.h"
+#include "Comum/PFuncoes.h"
+#include "ProgramaDemo.h"
 #include "admin/DAuditoria.h"
 #include "admin/FAuditoria.h"
 #include "admin/FAuditoriaTabela.h"
 #include "db/DataSetModel.h"
+#include "framework/FModeloCadastroToolbar.h"
+#include "platform/AppContext.h"
 #include "widgets/DbGrid.h"
 #include "widgets/DbMemo.h"
 
@@ -17,8 +20,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-using bancoteste::mensagemDe;
-using programateste::Ambiente;
+using testlib::mensagemDe;
+using Ambiente = testlib::ProgramaDemo;
 
 class TestAuditoria : public QObject
 {
@@ -68,7 +71,9 @@ class TestAuditoria : public QObject
 private slots:
     void init()
     {
-        ABRIR_PROGRAMA(m_amb);
+        DEMO_OU_FALHAR(m_amb.abrir());
+        m_amb.entrar(QStringLiteral("admin"));
+        m_amb.prepararTelas();
         // Rows of days of their own, away from what the installation wrote.
         m_amb.executar(QStringLiteral("DELETE FROM TbAuditoria"));
     }

@@ -1,15 +1,15 @@
 #include "TestMain.h"
 
-#include "BancoTeste.h"
+#include "ProgramaDemo.h"
 #include "admin/DParametroGlobal.h"
 
-using bancoteste::mensagemDe;
+using testlib::mensagemDe;
 
 class TestParametroGlobal : public QObject
 {
     Q_OBJECT
 
-    bancoteste::Banco m_banco;
+    testlib::ConexaoDemo m_banco;
 
     QVariant coluna(const QString &nome) const
     {
@@ -19,7 +19,7 @@ class TestParametroGlobal : public QObject
 private slots:
     void init()
     {
-        QVERIFY2(m_banco.abrir(), "the embedded demo database could not be built from database/");
+        DEMO_OU_FALHAR(m_banco.abrir());
         db::Parameters ps;
         ps.add(db::Parameter(QStringLiteral("E"), db::FieldType::Bytes)).setValue(QByteArray("\x01\x02", 2));
         ps.add(db::Parameter(QStringLiteral("D"), db::FieldType::Bytes)).setValue(QByteArray("\x03\x04", 2));

@@ -1,22 +1,22 @@
 #include "TestMain.h"
 
-#include "BancoTeste.h"
+#include "ProgramaDemo.h"
 #include "admin/DUsuario.h"
 
-using bancoteste::mensagemDe;
+using testlib::mensagemDe;
 
 class TestUsuario : public QObject
 {
     Q_OBJECT
 
-    bancoteste::Banco m_banco;
+    testlib::ConexaoDemo m_banco;
 
     QVariant valor(const QString &sql) const { return m_banco.valor(sql); }
 
 private slots:
     void init()
     {
-        QVERIFY2(m_banco.abrir(), "the embedded demo database could not be built from database/");
+        DEMO_OU_FALHAR(m_banco.abrir());
         m_banco.executar(
             QStringLiteral("INSERT INTO TbUsuario ( IdUsuario, Login, Senha, NomeUsuario, "
                            "TempoProtecaoTela, StAtivo ) VALUES ( 30, 'joana', '', 'Joana D''Arc', 5, 1 ), "

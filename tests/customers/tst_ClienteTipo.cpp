@@ -1,11 +1,13 @@
 #include "TestMain.h"
 
-#include "../admin/ProgramaTeste.h"
+#include "ProgramaDemo.h"
 #include "admin/FAuditoriaTabela.h"
 #include "customers/DClienteTipo.h"
 #include "customers/FClienteTipo.h"
 #include "db/DataSource.h"
+#include "framework/FModeloCadastroToolbar.h"
 #include "framework/FModeloPesquisa.h"
+#include "platform/AppContext.h"
 #include "shell/UTratamentoErro.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbGrid.h"
@@ -17,8 +19,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-using bancoteste::mensagemDe;
-using programateste::Ambiente;
+using testlib::mensagemDe;
+using Ambiente = testlib::ProgramaDemo;
 
 class TestClienteTipo : public QObject
 {
@@ -75,7 +77,12 @@ class TestClienteTipo : public QObject
     }
 
 private slots:
-    void init() { ABRIR_PROGRAMA(m_amb); }
+    void init()
+    {
+        DEMO_OU_FALHAR(m_amb.abrir());
+        m_amb.entrar(QStringLiteral("admin"));
+        m_amb.prepararTelas();
+    }
     void cleanup() { m_amb.fechar(); }
 
     // --- the data module ----------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // searchable data module over TbClienteTipo and its window with two pages (the register and a
 // read-only list), used by the toolbar and base-form tests.
 
-#include "../admin/BancoTeste.h"
+#include "ProgramaDemo.h"
+
 #include "Comum/PFuncoes.h"
 #include "db/DataSource.h"
 #include "framework/DImagem.h"
@@ -216,15 +217,17 @@ inline void TDmTesteTipo::ConfigurarInsercaoRapida()
 // Database, program folder (ORBE.INI), dialogs and access levels of one test.
 struct Ambiente
 {
-    bancoteste::Banco banco;
+    testlib::ConexaoDemo banco;
     std::unique_ptr<QTemporaryDir> pasta;
     std::unique_ptr<DialogRecorder> dialogos;
     std::unique_ptr<TDmImagem> imagens;
 
-    bool abrir()
+    // The reason when the database could not be opened.
+    QString abrir()
     {
-        if (!banco.abrir())
-            return false;
+        const QString erro = banco.abrir();
+        if (!erro.isEmpty())
+            return erro;
         conexaoTeste() = banco.conexao.get();
         pasta = std::make_unique<QTemporaryDir>();
         platform::AppContext::setProgramFolder(pasta->path() + QLatin1Char('/'));
@@ -232,7 +235,7 @@ struct Ambiente
         if (!imagens)
             imagens = std::make_unique<TDmImagem>();
         TServicosFormulario::restaurar();
-        return true;
+        return QString();
     }
 
     void fechar()
@@ -240,19 +243,11 @@ struct Ambiente
         dialogos.reset();
         TServicosFormulario::restaurar();
         conexaoTeste() = nullptr;
-        banco.conexao.reset();
+        banco.fechar();
         platform::AppContext::reset();
     }
 
-    // Levels per functionality; absent ones are 0.
-    static void niveis(const QHash<int, int> &niveis)
-    {
-        TServicosFormulario::atual().TipoAcesso = [niveis](int id) {
-            if (id == -1)
-                return 2;
-            return niveis.value(id, 0);
-        };
-    }
+    static void niveis(const QHash<int, int> &niveis) { testlib::ProgramaDemo::niveis(niveis); }
 
     int contar(const QString &where) const
     {
@@ -263,7 +258,7 @@ struct Ambiente
 // Runs an action that may raise; its message, or empty.
 template <typename F> QString erroDe(F acao)
 {
-    return bancoteste::mensagemDe(acao);
+    return testlib::mensagemDe(acao);
 }
 
 } // namespace formteste

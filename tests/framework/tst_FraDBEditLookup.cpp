@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
-#include "../admin/BancoTeste.h"
+#include "Comum/PFuncoes.h"
+#include "ProgramaDemo.h"
 #include "db/DataSource.h"
 #include "framework/DImagem.h"
 #include "framework/DModeloDatasetPesquisa.h"
@@ -20,7 +21,7 @@
 #include <QListWidget>
 #include <QToolButton>
 
-using bancoteste::mensagemDe;
+using testlib::mensagemDe;
 
 namespace {
 
@@ -141,7 +142,7 @@ class TestFraDBEditLookup : public QObject
 {
     Q_OBJECT
 
-    bancoteste::Banco m_banco;
+    testlib::ConexaoDemo m_banco;
     std::unique_ptr<TDmImagem> m_imagens;
     std::unique_ptr<db::DataSet> m_membro;
     std::unique_ptr<db::DataSource> m_dsMembro;
@@ -163,7 +164,7 @@ class TestFraDBEditLookup : public QObject
 private slots:
     void init()
     {
-        QVERIFY2(m_banco.abrir(), "the embedded demo database could not be built from database/");
+        DEMO_OU_FALHAR(m_banco.abrir());
         TDmLookupGrupo::s_conexao = m_banco.conexao.get();
         TDmLookupGrupo::s_filtros.clear();
         m_banco.executar(QStringLiteral("CREATE TABLE dbo.TbTesteGrupo ( IdGrupo INT NOT NULL PRIMARY KEY, "

@@ -1,11 +1,11 @@
 #include "TestMain.h"
 
-#include "../admin/BancoTeste.h"
+#include "ProgramaDemo.h"
 #include "framework/DModeloDataset.h"
 
 #include <QSignalSpy>
 
-using bancoteste::mensagemDe;
+using testlib::mensagemDe;
 
 namespace {
 
@@ -86,17 +86,18 @@ class TestModeloDataset : public QObject
 {
     Q_OBJECT
 
-    bancoteste::Banco m_banco;
+    testlib::ConexaoDemo m_banco;
 
-    // A fresh database with three items.
-    bool preparar()
+    // A fresh database with three items; the reason when it could not be opened.
+    QString preparar()
     {
-        if (!m_banco.abrir())
-            return false;
+        const QString erro = m_banco.abrir();
+        if (!erro.isEmpty())
+            return erro;
         m_banco.executar(CriarTabela);
         m_banco.executar(QStringLiteral("INSERT INTO TbTesteItem VALUES ( 1, 'Suco', 3.50, 600 ), "
                                         "( 2, 'Bolo', 5.00, NULL ), ( 3, 'Café', 2.25, 615 )"));
-        return true;
+        return QString();
     }
 
     int contar(const QString &where) const
@@ -105,7 +106,7 @@ class TestModeloDataset : public QObject
     }
 
 private slots:
-    void init() { QVERIFY2(preparar(), "the embedded demo database could not be built from database/"); }
+    void init() { DEMO_OU_FALHAR(preparar()); }
     void cleanup() { m_banco.conexao.reset(); }
 
     // --- templates and filters -------------------------------------------------------------------

@@ -1,10 +1,11 @@
 #include "TestMain.h"
 
-#include "../admin/BancoTeste.h"
+#include "Comum/PFuncoes.h"
+#include "ProgramaDemo.h"
 #include "framework/DModeloDatasetPesquisa.h"
 #include "framework/DialogService.h"
 
-using bancoteste::mensagemDe;
+using testlib::mensagemDe;
 
 namespace {
 
@@ -138,14 +139,14 @@ class TestModeloPesquisa : public QObject
 {
     Q_OBJECT
 
-    bancoteste::Banco m_banco;
+    testlib::ConexaoDemo m_banco;
 
     int valor(const QString &sql) const { return m_banco.valor(sql).toInt(); }
 
 private slots:
     void init()
     {
-        QVERIFY2(m_banco.abrir(), "the embedded demo database could not be built from database/");
+        DEMO_OU_FALHAR(m_banco.abrir());
         TDmTesteGrupo::s_conexao = m_banco.conexao.get();
         m_banco.executar(QStringLiteral("CREATE TABLE dbo.TbTesteGrupo ( IdGrupo INT NOT NULL PRIMARY KEY, "
                                         "Nome VARCHAR(40) NOT NULL )"));

@@ -26,7 +26,7 @@ class TestToolbar : public QObject
     }
 
 private slots:
-    void init() { QVERIFY2(m_amb.abrir(), "the embedded demo database could not be built from database/"); }
+    void init() { DEMO_OU_FALHAR(m_amb.abrir()); }
     void cleanup() { m_amb.fechar(); }
 
     void botoes_data()

@@ -1,13 +1,12 @@
 #include "TestMain.h"
 
+#include "ProgramaDemo.h"
+
 #include "Comum/DataPacket.h"
 #include "Comum/PFuncoes.h"
-#include "db/BatchExecutor.h"
 #include "db/Command.h"
 #include "db/DataSet.h"
 #include "db/DatabaseError.h"
-#include "db/EmbeddedBatchExecutor.h"
-#include "db/ScriptRunner.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
 #include "platform/SystemClock.h"
@@ -15,7 +14,6 @@
 #include "shell/DConfig.h"
 #include "shell/FConfig.h"
 #include "shell/UTratamentoErro.h"
-#include "tsql/Engine.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -27,45 +25,10 @@
 
 namespace {
 
-const QString Login = QStringLiteral("valtrix");
-const QString Senha = QStringLiteral("segredo1");
+const QString &Login = testlib::LoginBancoDemo;
+const QString &Senha = testlib::SenhaBancoDemo;
 
-// The demo database, built once per run from database/; each test works on a copy.
-QString bancoModelo()
-{
-    static std::unique_ptr<QTemporaryDir> pasta;
-    static QString arquivo;
-    if (pasta)
-        return arquivo;
-    pasta = std::make_unique<QTemporaryDir>();
-    const QString caminho = pasta->filePath(QStringLiteral("modelo.db"));
-    try {
-        auto sessao = tsql::Session::create(caminho, Login, Senha);
-        db::EmbeddedBatchExecutor executor(*sessao);
-        db::ScriptRunner runner(executor);
-        runner.setSettings(
-            {{QStringLiteral("SenhaRequisitante"), Codificar(QStringLiteral("R"), QStringLiteral("1"), 10)}});
-        runner.install(testlib::databaseDir(), true);
-    } catch (const db::ScriptError &e) {
-        qWarning("demo database not built: %s", e.what());
-        return QString();
-    } catch (const tsql::Error &e) {
-        qWarning("demo database not built: %s", e.what());
-        return QString();
-    }
-    arquivo = caminho;
-    return arquivo;
-}
-
-QString mensagemDe(const std::function<void()> &acao)
-{
-    try {
-        acao();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
+using testlib::mensagemDe;
 
 QString ids(db::Connection &c)
 {
@@ -89,14 +52,10 @@ class TestConexao : public QObject
     // A workstation whose connection in use is a fresh copy of the demo database.
     bool estacao(const QString &senhaGravada = Senha)
     {
-        const QString modelo = bancoModelo();
-        if (modelo.isEmpty()) {
-            QTest::qFail("the embedded demo database could not be built from database/", __FILE__, __LINE__);
-            return false;
-        }
         m_pasta = std::make_unique<QTemporaryDir>();
-        if (!QFile::copy(modelo, m_pasta->filePath(QStringLiteral("demo.db")))) {
-            QTest::qFail("the demo database could not be copied", __FILE__, __LINE__);
+        const QString falha = testlib::copiarBancoDemo(m_pasta->filePath(QStringLiteral("demo.db")));
+        if (!falha.isEmpty()) {
+            QTest::qFail(qPrintable(falha), __FILE__, __LINE__);
             return false;
         }
         platform::AppContext::setProgramFolder(m_pasta->path());

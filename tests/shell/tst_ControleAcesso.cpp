@@ -1,11 +1,15 @@
 #include "TestMain.h"
 
-#include "tst_LoginBanco.h"
+#include "ProgramaDemo.h"
+
+#include "Comum/PFuncoes.h"
+#include "db/DataSet.h"
+#include "platform/AppContext.h"
 
 #include <QBuffer>
 
-using loginteste::Ambiente;
-using loginteste::mensagemDe;
+using Ambiente = testlib::ProgramaDemo;
+using testlib::mensagemDe;
 
 class TestControleAcesso : public QObject
 {
@@ -99,7 +103,7 @@ private slots:
         QFETCH(QString, senha);
         QFETCH(QString, mensagem);
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         a.criarOperador(60, QStringLiteral("semunidade"), QStringLiteral("abc"), true, {});
         a.criarOperador(61, QStringLiteral("inativo"), QStringLiteral("abc"), false, {1});
         a.criarOperador(62, QStringLiteral("dez"), QStringLiteral("abcdefghij"), true, {1});
@@ -123,7 +127,7 @@ private slots:
     void senhaComEspacosAoFinal()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         a.criarOperador(62, QStringLiteral("dez"), QStringLiteral("abcdefghij"), true, {1});
         a.acesso->EfetuarLogin(QStringLiteral("admin"), QStringLiteral("admin     "), 5, 1);
         QCOMPARE(a.acesso->Login, QStringLiteral("admin"));
@@ -134,7 +138,7 @@ private slots:
     void loginMontaContexto()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         const QByteArray logo("\xFF\xD8\xFF\xE0 logotipo", 14);
         db::Parameters p;
         p.add(db::Parameter(QStringLiteral("Logo"), db::FieldType::Bytes));
@@ -184,7 +188,7 @@ private slots:
     void doisGruposComNiveis1e2()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         a.executar(QStringLiteral("INSERT INTO TbFuncionalidadeGrupo (IdFuncionalidade, IdGrupo, TipoAcesso) "
                                   "VALUES (16, 4, 2)"));
         a.executar(QStringLiteral("INSERT INTO TbUsuarioGrupo (IdUsuario, IdGrupo) VALUES (4, 4)"));
@@ -207,7 +211,7 @@ private slots:
     void criarTabelaFuncionalidadesDuasVezes()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         a.acesso->CriarTabelaFuncionalidades();
         a.acesso->CriarTabelaFuncionalidades();
         QCOMPARE(a.valor(QStringLiteral("SELECT COUNT(*) FROM #TbFuncionalidade")).toInt(), 53);
@@ -221,7 +225,7 @@ private slots:
     void loginRequisitante()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         // The installation's requisitioner password is what the seed stored.
         a.acesso->EfetuarLogin(TDmControleAcesso2::LoginRequisitante, TDmControleAcesso2::SenhaRequisitante(),
                                0, 1);

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "tst_LoginBanco.h"
+#include "ProgramaDemo.h"
 
 #include "Comum/DataPacket.h"
 #include "framework/DialogService.h"
@@ -210,18 +210,12 @@ private slots:
         QFETCH(QString, modulo);
         QFETCH(QString, titulo);
         QFETCH(QString, clientes);
-        QString erro;
-        const QString modelo = loginteste::modelo(&erro);
-        if (modelo.isEmpty())
-            QSKIP(qPrintable(erro));
         QTemporaryDir pasta;
-        QVERIFY(QFile::copy(modelo, pasta.filePath(QStringLiteral("demo.db"))));
-        QFile::setPermissions(pasta.filePath(QStringLiteral("demo.db")),
-                              QFile::ReadOwner | QFile::WriteOwner);
+        DEMO_OU_FALHAR(testlib::copiarBancoDemo(pasta.filePath(QStringLiteral("demo.db"))));
         platform::AppContext::setProgramFolder(pasta.path());
         ArquivoConexao::gravarConexao(pasta.filePath(QStringLiteral("Conexao.xml")),
                                       db::ConnectionParams::EmbeddedServerName, QStringLiteral("demo.db"),
-                                      QStringLiteral("valtrix"), QStringLiteral("valtrix"));
+                                      testlib::LoginBancoDemo, testlib::SenhaBancoDemo);
         platform::AppContext::setArguments({QStringLiteral("valtrix"), modulo});
         platform::AppContext::setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 30)));
 

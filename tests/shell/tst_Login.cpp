@@ -1,10 +1,12 @@
 #include "TestMain.h"
 
-#include "tst_LoginBanco.h"
+#include "ProgramaDemo.h"
 
+#include "Comum/PFuncoes.h"
 #include "db/DataSet.h"
 #include "framework/Aplicacao.h"
 #include "framework/DialogService.h"
+#include "platform/AppContext.h"
 #include "shell/FLogin.h"
 #include "shell/FLoginRequisitante.h"
 #include "shell/UTratamentoErro.h"
@@ -15,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using loginteste::Ambiente;
+using Ambiente = testlib::ProgramaDemo;
 
 namespace {
 
@@ -45,7 +47,7 @@ private slots:
     void operadorEntraNaCantina()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         DialogRecorder dialogos;
         TFrmLogin janela;
         janela.show();
@@ -83,7 +85,7 @@ private slots:
     void senhaIncorretaNaJanelaDeErro()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         DialogRecorder dialogos;
         TTratamentoErroModuloAtual tratamento;
         tratamento.Instalar();
@@ -110,7 +112,7 @@ private slots:
     void cantinaSemVinculoMantemIni()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         GravarIniInteiro(QStringLiteral("Login"), QStringLiteral("Cantina"), 1);
         DialogRecorder dialogos;
         TFrmLogin janela;
@@ -151,7 +153,7 @@ private slots:
         QFETCH(QString, usuario);
         QFETCH(QString, senha);
         Ambiente a;
-        ABRIR_AMBIENTE(a, argumentos);
+        DEMO_OU_FALHAR(a.abrir(argumentos));
         TFrmLogin janela;
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -164,7 +166,7 @@ private slots:
     void loginCurtoPreenchidoComZeros()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         a.criarOperador(70, QStringLiteral("ab"), QStringLiteral("xy"), true, {1});
         TFrmLogin janela;
         janela.show();
@@ -181,7 +183,7 @@ private slots:
     void requisitante()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a, QStringList{QStringLiteral("valtrix"), QStringLiteral("req")});
+        DEMO_OU_FALHAR(a.abrir(QStringList{QStringLiteral("valtrix"), QStringLiteral("req")}));
         a.acesso->ModuloAtual = QStringLiteral("req");
         DialogRecorder dialogos;
         TFrmLogin operador;
@@ -208,7 +210,7 @@ private slots:
     void sairCancela()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         TFrmLogin janela;
         janela.show();
         QTest::mouseClick(janela.btnSair, Qt::LeftButton);

@@ -1,9 +1,10 @@
 #include "TestMain.h"
 
-#include "tst_LoginBanco.h"
+#include "ProgramaDemo.h"
 
 #include "Comum/DataPacket.h"
 #include "framework/DialogService.h"
+#include "platform/AppContext.h"
 #include "shell/DConfig.h"
 #include "shell/FMenuPrincipal.h"
 #include "shell/RegistroTelas.h"
@@ -24,7 +25,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-using loginteste::Ambiente;
+using Ambiente = testlib::ProgramaDemo;
 
 namespace {
 
@@ -112,16 +113,10 @@ class TestMenuPrincipal : public QObject
         m_ambiente = std::make_unique<Ambiente>();
         const QString falha = m_ambiente->abrir();
         if (!falha.isEmpty()) {
-            if (m_ambiente->falhou)
-                QTest::qFail(qPrintable(falha), __FILE__, __LINE__);
-            else
-                QTest::qSkip(qPrintable(falha), __FILE__, __LINE__);
+            QTest::qFail(qPrintable(falha), __FILE__, __LINE__);
             return false;
         }
-        m_ambiente->acesso->ModuloAtual = modulo;
-        const QString senha =
-            login == TDmControleAcesso2::LoginRequisitante ? TDmControleAcesso2::SenhaRequisitante() : login;
-        m_ambiente->acesso->EfetuarLogin(login, senha, 5, cantina);
+        m_ambiente->entrar(login, cantina, modulo);
         return true;
     }
 

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "tst_LoginBanco.h"
+#include "ProgramaDemo.h"
 
 #include "customers/FSenha.h"
 #include "framework/DImagem.h"
@@ -15,7 +15,7 @@
 #include <QSlider>
 #include <QTimer>
 
-using loginteste::Ambiente;
+using Ambiente = testlib::ProgramaDemo;
 
 namespace {
 
@@ -25,7 +25,7 @@ const QString Titulo = QStringLiteral("Proteção do Sistema");
 // The demo school with an operator of the test's own logged in (7 idle minutes).
 #define ENTRAR(ambiente)                                                                                     \
     do {                                                                                                     \
-        ABRIR_AMBIENTE(ambiente);                                                                            \
+        DEMO_OU_FALHAR((ambiente).abrir());                                                                  \
         (ambiente).criarOperador(Operador, QStringLiteral("vigia"), QStringLiteral("segredo"), true, {1});   \
         (ambiente).acesso->EfetuarLogin(QStringLiteral("vigia"), QStringLiteral("segredo"), 7, 1);           \
     } while (false)

@@ -1,11 +1,11 @@
 #include "TestMain.h"
 
-#include "../shell/tst_LoginBanco.h"
+#include "ProgramaDemo.h"
 
 #include "db/DataSet.h"
 #include "stock/DCantina.h"
 
-using loginteste::Ambiente;
+using Ambiente = testlib::ProgramaDemo;
 
 class TestCantina : public QObject
 {
@@ -15,7 +15,7 @@ private slots:
     void filtros()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         a.executar(QStringLiteral("UPDATE TbCantina SET StAtivo = 0 WHERE IdCantina = 3"));
         TDmCantina dm(nullptr, a.conexao.get());
 
@@ -53,7 +53,7 @@ private slots:
     void gravacao()
     {
         Ambiente a;
-        ABRIR_AMBIENTE(a);
+        DEMO_OU_FALHAR(a.abrir());
         TDmCantina dm(nullptr, a.conexao.get());
         dm.FiltrarPorId(0);
         dm.dts->open();
