@@ -1,6 +1,8 @@
 #include "TestMain.h"
 #include "ToolRun.h"
 
+#include "BancoDemo.h"
+
 #include "Comum/PFuncoes.h"
 #include "platform/AppContext.h"
 #include "shell/DConexao.h"
@@ -19,19 +21,6 @@ using tooltest::writeFile;
 namespace {
 
 const QString kEmbutido = QStringLiteral("(embutido)");
-
-// The demo school, built once per run; empty when it could not be built.
-QString demoDatabase()
-{
-    static QTemporaryDir dir;
-    static QString file;
-    if (file.isEmpty()) {
-        const QString path = dir.filePath(QStringLiteral("demo.db"));
-        if (run({QStringLiteral("create"), path, QStringLiteral("--demo")}).exitCode == 0)
-            file = path;
-    }
-    return file;
-}
 
 QString prepareDemoScript()
 {
@@ -56,7 +45,6 @@ private slots:
     {
         if (!QFile::exists(tooltest::tool()))
             QSKIP("valtrix-db is not built next to the tests");
-        QVERIFY2(!demoDatabase().isEmpty(), "valtrix-db create --demo failed");
     }
 
     void cleanup() { platform::AppContext::reset(); }
@@ -68,7 +56,7 @@ private slots:
         QTemporaryDir folder;
         writeFile(folder.filePath(QStringLiteral("ORBE.INI")), "[Config]\r\nChaveSenhaConexao=7F3A11C2\r\n");
         QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("dados"))));
-        QVERIFY(QFile::copy(demoDatabase(), folder.filePath(QStringLiteral("dados/escola.db"))));
+        DEMO_OU_FALHAR(testlib::copiarBancoDemo(folder.filePath(QStringLiteral("dados/escola.db"))));
         const Run r = run({QStringLiteral("conexao"), folder.filePath(QStringLiteral("dados/escola.db")),
                            QStringLiteral("--arquivo"), folder.filePath(QStringLiteral("Conexao.xml"))});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -120,7 +108,7 @@ private slots:
                      QStringLiteral("sql.escola,1433"));
             QCOMPARE(store->SenhaDescriptografada(), QStringLiteral("segunda"));
         }
-        QVERIFY(QFile::copy(demoDatabase(), folder.filePath(QStringLiteral("demo.db"))));
+        DEMO_OU_FALHAR(testlib::copiarBancoDemo(folder.filePath(QStringLiteral("demo.db"))));
         QCOMPARE(run({QStringLiteral("conexao"), folder.filePath(QStringLiteral("demo.db")),
                       QStringLiteral("--arquivo"), xml})
                      .exitCode,
@@ -164,8 +152,8 @@ private slots:
         QTemporaryDir folder, far;
         const QString deep = far.filePath(QStringLiteral("uma/pasta/bem/longe/do/programa"));
         QVERIFY(QDir().mkpath(deep));
-        QVERIFY(QFile::copy(demoDatabase(), folder.filePath(QStringLiteral("demo.db"))));
-        QVERIFY(QFile::copy(demoDatabase(), deep + QStringLiteral("/demo.db")));
+        DEMO_OU_FALHAR(testlib::copiarBancoDemo(folder.filePath(QStringLiteral("demo.db"))));
+        DEMO_OU_FALHAR(testlib::copiarBancoDemo(deep + QStringLiteral("/demo.db")));
         for (QString &a : args) {
             if (a == QLatin1String("DEMO"))
                 a = folder.filePath(QStringLiteral("demo.db"));
