@@ -149,22 +149,29 @@ int precedence(const TypeInfo &t)
 // Decimal view of a numeric type.
 TypeInfo asDecimal(const TypeInfo &t)
 {
+    if (t.type == Type::Money)
+        return TypeInfo::decimal(19, 4);
+    if (t.type == Type::SmallMoney)
+        return TypeInfo::decimal(10, 4);
     if (t.isDecimal())
-        return TypeInfo::decimal(t.precision ? std::min(t.precision, 18) : 18, t.scale);
+        return TypeInfo::decimal(t.precision ? std::min(t.precision, 38) : 18, t.scale);
     if (t.isInteger())
-        return TypeInfo::decimal(std::min(intPrecision(t.type), 18), 0);
+        return TypeInfo::decimal(intPrecision(t.type), 0);
     return TypeInfo::decimal(18, 0);
 }
 
+// The server's result type (at most 38 digits, the scale giving way first but kept at 6), with the scale
+// then cut the same way to what 18 stored digits hold; the precision reported stays the server's.
 TypeInfo capDecimal(int p, int s)
 {
-    if (p > 18) {
-        const int reduce = p - 18;
-        s = std::max(std::min(s, 6), s - reduce);
-        p = 18;
+    if (p > 38) {
+        s = std::max(std::min(s, 6), s - (p - 38));
+        p = 38;
     }
     if (s > p)
         s = p;
+    if (p > 18)
+        s = std::max(std::min(s, 6), s - (p - 18));
     return TypeInfo::decimal(p, s);
 }
 
@@ -873,6 +880,26 @@ public:
                 c.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql);
             return c;
         }
+        // Money with money or an integer stays money: four decimals, products rounded, quotients truncated.
+        auto isMoney = [](const TypeInfo &t) { return t.type == Type::Money || t.type == Type::SmallMoney; };
+        if ((isMoney(xa) || isMoney(xb)) && (isMoney(xa) || xa.isInteger()) &&
+            (isMoney(xb) || xb.isInteger())) {
+            const TypeInfo t = xa.type == Type::Money || xb.type == Type::Money
+                                   ? TypeInfo::of(Type::Money, 0, 19, 4)
+                                   : TypeInfo::of(Type::SmallMoney, 0, 10, 4);
+            const CExpr ca = convert(a, t, false, -1, line);
+            const CExpr cb = convert(b, t, false, -1, line);
+            c.type = t;
+            if (op == QLatin1String("*"))
+                c.sql = QStringLiteral("tsql_dmul(%1, %2, 10000)").arg(ca.sql, cb.sql);
+            else if (op == QLatin1String("/"))
+                c.sql = QStringLiteral("tsql_ddiv(%1, %2, 10000)").arg(ca.sql, cb.sql);
+            else if (op == QLatin1String("%"))
+                c.sql = QStringLiteral("tsql_imod(%1, %2)").arg(ca.sql, cb.sql);
+            else
+                c.sql = QStringLiteral("(%1 %2 %3)").arg(ca.sql, op, cb.sql);
+            return c;
+        }
         // Decimals.
         // Integer constants count as decimals of their own number of digits.
         auto decView = [](const CExpr &x) {
@@ -886,7 +913,9 @@ public:
         const int p1 = da.precision, s1 = da.scale, p2 = db.precision, s2 = db.scale;
         if (op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("%")) {
             const int s = std::max(s1, s2);
-            const TypeInfo t = capDecimal(std::max(p1 - s1, p2 - s2) + s + 1, s);
+            // A remainder is no larger than the smaller operand.
+            const TypeInfo t = op == QLatin1String("%") ? capDecimal(std::min(p1 - s1, p2 - s2) + s, s)
+                                                        : capDecimal(std::max(p1 - s1, p2 - s2) + s + 1, s);
             const CExpr ca = convert(a, TypeInfo::decimal(18, t.scale), false, -1, line);
             const CExpr cb = convert(b, TypeInfo::decimal(18, t.scale), false, -1, line);
             c.type = t;
@@ -1475,8 +1504,10 @@ public:
                 TypeInfo t = a.type;
                 if (t.isInteger())
                     t = TypeInfo::of(t.type == Type::BigInt ? Type::BigInt : Type::Int);
+                else if (t.type == Type::Money || t.type == Type::SmallMoney)
+                    t = TypeInfo::of(Type::Money, 0, 19, 4);
                 else if (t.isDecimal())
-                    t = TypeInfo::decimal(18, t.scale);
+                    t = TypeInfo::decimal(38, t.scale);
                 return make(QStringLiteral("sum(%1%2)").arg(d, a.sql), t, true);
             }
             // AVG
@@ -1487,7 +1518,7 @@ public:
                 const int s = std::max(6, a.type.scale);
                 return make(QStringLiteral("tsql_ddiv(sum(%1%2), count(%1%2), %3)")
                                 .arg(d, a.sql, QString::number(pow10(s - a.type.scale))),
-                            TypeInfo::decimal(18, s), true);
+                            TypeInfo::decimal(38, s), true);
             }
             return make(QStringLiteral("avg(%1%2)").arg(d, a.sql), TypeInfo::of(Type::Float), true);
         }
