@@ -62,13 +62,7 @@ TFrmLogOut::TFrmLogOut(QWidget *parent)
     principal->setSpacing(10);
 
     // The logo on a white panel, as on the login window.
-    auto *painel = new QFrame(this);
-    painel->setObjectName(QStringLiteral("PanelLogo"));
-    painel->setFrameShape(QFrame::StyledPanel);
-    painel->setAutoFillBackground(true);
-    QPalette branco = painel->palette();
-    branco.setColor(QPalette::Window, Qt::white);
-    painel->setPalette(branco);
+    auto *painel = T_FrmModeloLogin::PainelBranco(this, QStringLiteral("PanelLogo"));
     auto *painelLayout = new QHBoxLayout(painel);
     painelLayout->setContentsMargins(8, 6, 8, 6);
     ImageLogo = new QLabel(painel);

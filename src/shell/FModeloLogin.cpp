@@ -47,14 +47,7 @@ T_FrmModeloLogin::T_FrmModeloLogin(QWidget *parent) : QDialog(parent, Qt::Dialog
     principal->setSpacing(8);
 
     // The white panel: logo, version lines and the maker's contact lines.
-    auto *painel = new QFrame(this);
-    painel->setObjectName(QStringLiteral("PanelLogo"));
-    painel->setFrameShape(QFrame::StyledPanel);
-    painel->setAutoFillBackground(true);
-    QPalette branco = painel->palette();
-    branco.setColor(QPalette::Window, Qt::white);
-    branco.setColor(QPalette::WindowText, Marinho);
-    painel->setPalette(branco);
+    auto *painel = PainelBranco(this, QStringLiteral("PanelLogo"));
     painel->setFixedHeight(152);
     auto *painelLayout = new QHBoxLayout(painel);
     painelLayout->setContentsMargins(10, 8, 10, 8);
@@ -208,6 +201,19 @@ QPixmap T_FrmModeloLogin::Logotipo(int indice)
     p.setPen(QPen(laranja, 2));
     p.drawLine(QPointF(67, 62), QPointF(150, 62));
     return imagem;
+}
+
+QFrame *T_FrmModeloLogin::PainelBranco(QWidget *pai, const QString &nome)
+{
+    auto *painel = new QFrame(pai);
+    painel->setObjectName(nome);
+    painel->setFrameShape(QFrame::StyledPanel);
+    painel->setAutoFillBackground(true);
+    QPalette branco = painel->palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    branco.setColor(QPalette::WindowText, Marinho);
+    painel->setPalette(branco);
+    return painel;
 }
 
 QPixmap T_FrmModeloLogin::LogotipoModulo(const QString &modulo)

@@ -37,6 +37,8 @@ public:
     // req, none in aut.
     static QPixmap LogotipoModulo(const QString &modulo);
     static QPixmap Logotipo(int indice);
+    // The white panel with navy text that carries the logo on the login, logout and lock windows.
+    static QFrame *PainelBranco(QWidget *pai, const QString &nome);
 
     // Runs "Entrar" as the button does; an error goes to the application's error handler.
     void ClicarEntrar();

@@ -8,6 +8,7 @@
 #include "framework/DialogService.h"
 #include "shell/DControleAcesso2.h"
 #include "shell/FLogOut.h"
+#include "shell/FModeloLogin.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -31,7 +32,6 @@ const QString TFrmProtecaoTela::MensagemUsuarioNaoEncontrado = QStringLiteral("U
 
 namespace {
 
-const QColor Marinho(0, 0, 128);
 constexpr int TempoMaximo = 60;
 
 bool ehAltF4(const QEvent *event)
@@ -126,14 +126,7 @@ TFrmProtecaoTela::TFrmProtecaoTela(QWidget *parent)
     principal->setSizeConstraint(QLayout::SetFixedSize);
 
     // Heading: the logo and the lock notice on a white panel.
-    auto *painel = new QFrame(this);
-    painel->setObjectName(QStringLiteral("PanelTitulo"));
-    painel->setFrameShape(QFrame::StyledPanel);
-    painel->setAutoFillBackground(true);
-    QPalette branco = painel->palette();
-    branco.setColor(QPalette::Window, Qt::white);
-    branco.setColor(QPalette::WindowText, Marinho);
-    painel->setPalette(branco);
+    auto *painel = T_FrmModeloLogin::PainelBranco(this, QStringLiteral("PanelTitulo"));
     // Wide enough for the marks of the time slider to stand apart.
     painel->setMinimumWidth(500);
     auto *painelLayout = new QHBoxLayout(painel);
