@@ -1352,6 +1352,36 @@ public:
         tableVariables.clear();
     }
 
+    // The temporary tables that exist now, to tell apart those a procedure or trigger makes.
+    QSet<QString> tempTableKeys() const
+    {
+        QSet<QString> keys;
+        for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
+            if (it->temp)
+                keys.insert(it.key());
+        return keys;
+    }
+
+    // Temporary tables made by a procedure or trigger end with it.
+    void dropTempTablesNotIn(const QSet<QString> &callerTemps)
+    {
+        QStringList made;
+        for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
+            if (it->temp && !callerTemps.contains(it.key()))
+                made << it.key();
+        for (const QString &key : std::as_const(made)) {
+            sqlite3_exec(db,
+                         QStringLiteral("DROP TABLE IF EXISTS %1")
+                             .arg(catalog.tables[key].sqlName())
+                             .toUtf8()
+                             .constData(),
+                         nullptr, nullptr, nullptr);
+            catalog.tables.remove(key);
+        }
+        if (!made.isEmpty())
+            schemaChanged();
+    }
+
     void rollback()
     {
         if (!sqlite3_get_autocommit(db))
@@ -1885,31 +1915,13 @@ public:
         const QString callerScope = scopeName;
         const int callerTranCount = tranCount;
         const int callerReturn = procReturn;
-        QSet<QString> callerTemps;
-        for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
-            if (it->temp)
-                callerTemps.insert(it.key());
+        const QSet<QString> callerTemps = tempTableKeys();
         current = p.compiled;
         ++procDepth;
         procReturn = 0;
         auto restore = [&] {
             dropTableVariables();
-            // temporary tables made by the procedure end with it
-            QStringList made;
-            for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
-                if (it->temp && !callerTemps.contains(it.key()))
-                    made << it.key();
-            for (const QString &key : std::as_const(made)) {
-                sqlite3_exec(db,
-                             QStringLiteral("DROP TABLE IF EXISTS %1")
-                                 .arg(catalog.tables[key].sqlName())
-                                 .toUtf8()
-                                 .constData(),
-                             nullptr, nullptr, nullptr);
-                catalog.tables.remove(key);
-            }
-            if (!made.isEmpty())
-                schemaChanged();
+            dropTempTablesNotIn(callerTemps);
             vars = std::move(callerVars);
             tableVariables = std::move(callerTables);
             current = callerCurrent;
@@ -2308,10 +2320,7 @@ public:
         const QString callerScope = scopeName;
         const int callerReturn = procReturn;
         const TypeInfo *callerFunctionReturn = functionReturn;
-        QSet<QString> callerTemps;
-        for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
-            if (it->temp)
-                callerTemps.insert(it.key());
+        const QSet<QString> callerTemps = tempTableKeys();
         const std::shared_ptr<Batch> keep = t.batch;
         const QString name = t.name;
         current = body;
@@ -2324,21 +2333,7 @@ public:
         runningTriggers.insert(name.toLower());
         auto restore = [&] {
             dropTableVariables();
-            QStringList made;
-            for (auto it = catalog.tables.cbegin(); it != catalog.tables.cend(); ++it)
-                if (it->temp && !callerTemps.contains(it.key()))
-                    made << it.key();
-            for (const QString &k : std::as_const(made)) {
-                sqlite3_exec(db,
-                             QStringLiteral("DROP TABLE IF EXISTS %1")
-                                 .arg(catalog.tables[k].sqlName())
-                                 .toUtf8()
-                                 .constData(),
-                             nullptr, nullptr, nullptr);
-                catalog.tables.remove(k);
-            }
-            if (!made.isEmpty())
-                schemaChanged();
+            dropTempTablesNotIn(callerTemps);
             vars = std::move(callerVars);
             tableVariables = std::move(callerTables);
             current = callerCurrent;
