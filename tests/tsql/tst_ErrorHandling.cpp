@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "ResultadoTexto.h"
 #include "tsql/Engine.h"
 
 #include <QTemporaryDir>
@@ -50,30 +51,9 @@ class TestErrorHandling : public QObject
     std::unique_ptr<Session> m_s;
     int m_count = 0;
 
-    QString cells(const QString &batch)
-    {
-        const tsql::ExecResult r = m_s->execute(batch);
-        if (r.resultSets.isEmpty())
-            return QStringLiteral("<none>");
-        QStringList rows;
-        for (const auto &row : r.resultSets.last().rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            rows << cells.join(QLatin1Char(','));
-        }
-        return rows.join(QLatin1Char(';'));
-    }
+    QString cells(const QString &batch) { return testlib::textoResultado(*m_s, batch); }
 
-    int errorNumber(const QString &batch)
-    {
-        try {
-            m_s->execute(batch);
-        } catch (const tsql::Error &e) {
-            return e.number();
-        }
-        return 0;
-    }
+    int errorNumber(const QString &batch) { return testlib::erroDe(*m_s, batch).number(); }
 
     QString accounts()
     {

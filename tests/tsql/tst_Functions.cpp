@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "ResultadoTexto.h"
 #include "tsql/Engine.h"
 
 #include <QFile>
@@ -101,34 +102,14 @@ class TestFunctions : public QObject
 
     QString cells(const QString &batch)
     {
-        const tsql::ExecResult r = m_s->execute(batch);
-        if (r.resultSets.isEmpty())
-            return QStringLiteral("<none>");
-        QStringList rows;
-        for (const auto &row : r.resultSets.last().rows) {
-            QStringList cells;
-            for (const QVariant &v : row) {
-                if (v.isNull())
-                    cells << QStringLiteral("NULL");
-                else if (v.typeId() == QMetaType::QDateTime)
-                    cells << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-                else
-                    cells << v.toString();
-            }
-            rows << cells.join(QLatin1Char(','));
-        }
-        return rows.join(QLatin1Char(';'));
+        return testlib::textoResultado(*m_s, batch, -1, [](const QVariant &v) {
+            if (!v.isNull() && v.typeId() == QMetaType::QDateTime)
+                return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            return testlib::textoValor(v);
+        });
     }
 
-    int errorNumber(const QString &batch)
-    {
-        try {
-            m_s->execute(batch);
-        } catch (const tsql::Error &e) {
-            return e.number();
-        }
-        return 0;
-    }
+    int errorNumber(const QString &batch) { return testlib::erroDe(*m_s, batch).number(); }
 
 private slots:
     void init()

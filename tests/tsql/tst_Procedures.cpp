@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "ResultadoTexto.h"
 #include "db/ScriptRunner.h"
 #include "tsql/Engine.h"
 
@@ -88,29 +89,10 @@ class TestProcedures : public QObject
 
     QString cell(const QString &batch, int set = -1)
     {
-        const tsql::ExecResult r = m_s->execute(batch);
-        if (r.resultSets.isEmpty())
-            return QStringLiteral("<none>");
-        const tsql::ResultSet &rs = set < 0 ? r.resultSets.last() : r.resultSets[set];
-        QStringList rows;
-        for (const auto &row : rs.rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << show(v);
-            rows << cells.join(QLatin1Char(','));
-        }
-        return rows.join(QLatin1Char(';'));
+        return testlib::textoResultado(*m_s, batch, set, show);
     }
 
-    tsql::Error errorOf(const QString &batch)
-    {
-        try {
-            m_s->execute(batch);
-        } catch (const tsql::Error &e) {
-            return e;
-        }
-        return tsql::Error(0, 0, 0, QStringLiteral("<no error>"));
-    }
+    tsql::Error errorOf(const QString &batch) { return testlib::erroDe(*m_s, batch); }
 
 private slots:
     void init()
