@@ -35,8 +35,6 @@ function(valtrix_library name)
     valtrix_refresh_autogen(${name} "${sources}")
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_compile_definitions(${name} PUBLIC
-        VALTRIX_DATABASE_DIR="${VALTRIX_DATABASE_DIR}")
 endfunction()
 
 # valtrix_test(NAME DIRS dir... LIBS lib... [GUI])

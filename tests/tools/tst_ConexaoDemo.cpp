@@ -24,7 +24,7 @@ const QString kEmbutido = QStringLiteral("(embutido)");
 
 QString prepareDemoScript()
 {
-    return QStringLiteral(VALTRIX_DATABASE_DIR) + QStringLiteral("/../scripts/prepare-demo.sh");
+    return testlib::databaseDir() + QStringLiteral("/../scripts/prepare-demo.sh");
 }
 
 // The program's settings store opened on a program folder, as the program does at start-up.
