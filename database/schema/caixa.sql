@@ -34,7 +34,11 @@ CREATE TABLE dbo.TbCaixaAbertura (
     DataHoraAbertura DATETIME NOT NULL CONSTRAINT DF_TbCaixaAbertura_DataHoraAbertura DEFAULT (GETDATE()),
     IdUsuarioAbertura INT NULL,
     DataHoraFechamento DATETIME NULL,
+    -- The opening this one follows; unique per register, so two workstations opening the same
+    -- register at once cannot both succeed.
+    IdCaixaAberturaAnterior INT NULL,
     CONSTRAINT PK_TbCaixaAbertura PRIMARY KEY (IdCaixaAbertura),
+    CONSTRAINT UQ_TbCaixaAbertura_IdCaixaAberturaAnterior UNIQUE (IdCaixa, IdCaixaAberturaAnterior),
     CONSTRAINT FK_TbCaixaAbertura_TbCaixa FOREIGN KEY (IdCaixa) REFERENCES dbo.TbCaixa (IdCaixa),
     CONSTRAINT FK_TbCaixaAbertura_TbUsuario FOREIGN KEY (IdUsuarioAbertura)
         REFERENCES dbo.TbUsuario (IdUsuario)
@@ -96,4 +100,18 @@ CREATE TABLE dbo.TbCaixaLancamento (
 GO
 
 CREATE INDEX IX_TbCaixaLancamento_IdCaixaMovimentacao ON dbo.TbCaixaLancamento (IdCaixaMovimentacao)
+GO
+
+-- Balances an opening starts with, per payment type: the closing balances of the register's
+-- previous opening, written by SpCaixaEfetuarAbertura. Types without a row start at zero.
+CREATE TABLE dbo.TbCaixaAberturaSaldo (
+    IdCaixaAbertura INT NOT NULL,
+    CdTipoRecebimento CHAR(3) NOT NULL,
+    SaldoInicial DECIMAL(12, 2) NOT NULL,
+    CONSTRAINT PK_TbCaixaAberturaSaldo PRIMARY KEY (IdCaixaAbertura, CdTipoRecebimento),
+    CONSTRAINT FK_TbCaixaAberturaSaldo_TbCaixaAbertura FOREIGN KEY (IdCaixaAbertura)
+        REFERENCES dbo.TbCaixaAbertura (IdCaixaAbertura),
+    CONSTRAINT FK_TbCaixaAberturaSaldo_TbCaixaTipoRecebimento FOREIGN KEY (CdTipoRecebimento)
+        REFERENCES dbo.TbCaixaTipoRecebimento (CdTipoRecebimento)
+)
 GO
