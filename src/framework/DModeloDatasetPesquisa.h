@@ -71,6 +71,16 @@ public:
     virtual void CarregarRegistroPesquisado() = 0;
 };
 
+// A module that offers the multiple search (T_FrmModeloPesquisaMultipla) implements it.
+class IPesquisaMultipla
+{
+public:
+    virtual ~IPesquisaMultipla() = default;
+    // Readies dtsPesquisa for the multiple search: it opens empty until FiltrarPesquisa (of
+    // IPesquisaRapida) filters it with the typed text.
+    virtual void PrepararPesquisaMultipla() = 0;
+};
+
 class IPesquisaListaParametros
 {
 public:
