@@ -91,6 +91,12 @@ VALUES
 ('PIX', 'Pix', 1)
 GO
 
+-- Cashiers also adjust, withdraw and transfer in the registers they open (not supervisors).
+INSERT INTO dbo.TbFuncionalidadeGrupo (IdFuncionalidade, IdGrupo, TipoAcesso)
+VALUES
+(25, 3, 2), (26, 3, 2), (27, 3, 2)
+GO
+
 -- Customer types: limits of the seed's types, and two sectors that requisition material.
 UPDATE dbo.TbClienteTipo SET ValorMaximoConsumoDiario = 30.00 WHERE IdClienteTipo = 1
 GO
