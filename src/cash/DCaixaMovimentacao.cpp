@@ -2,7 +2,9 @@
 
 #include "Comum/Formatacao.h"
 #include "Comum/PFuncoes.h"
+#include "cash/FCaixaComprovante.h"
 #include "cash/UOperadorCaixa.h"
+#include "cash/UServicosCaixa.h"
 #include "db/Command.h"
 #include "db/DataSource.h"
 #include "framework/DModeloConexao.h"
@@ -80,23 +82,18 @@ void TDmCaixaMovimentacao::VincularAAbertura(db::DataSource *aberturas)
     dts->setMasterSource(aberturas);
 }
 
-TDmCaixaMovimentacao::Autorizacao &TDmCaixaMovimentacao::Autorizador()
-{
-    static Autorizacao autorizador;
-    return autorizador;
-}
-
 bool TDmCaixaMovimentacao::AutorizarEstorno(int &idUsuarioAutorizacao, QString &justificativa)
 {
-    if (!Autorizador()) {
+    const TServicosCaixa &servicos = TServicosCaixa::atual();
+    if (!servicos.Autorizar) {
         DialogService::erro(
             QStringLiteral("A autorização de um supervisor de caixa não está disponível nesta "
                            "estação. Peça a um supervisor de caixa que efetue o estorno."),
             QStringLiteral("Autorizar operação"));
         return false;
     }
-    return Autorizador()(OperadorCaixa::FuncSupervisorCaixa, MensagemAutorizacaoEstorno, justificativa,
-                         idUsuarioAutorizacao);
+    return servicos.Autorizar(OperadorCaixa::FuncSupervisorCaixa, MensagemAutorizacaoEstorno, justificativa,
+                              idUsuarioAutorizacao);
 }
 
 void TDmCaixaMovimentacao::AvisarSaldoNegativo(int idCaixaMovimentacao, const QString &cdTipoRecebimento,
@@ -127,4 +124,11 @@ void TDmCaixaMovimentacao::AvisarSaldoNegativo(int idCaixaMovimentacao, const QS
                 QStringLiteral(" para o Tipo de recebimento ") +
                 consulta.fieldByName(QStringLiteral("NomeTipoRecebimento"))->asString() + QStringLiteral("."),
             QStringLiteral("Atenção"));
+}
+
+void TDmCaixaMovimentacao::ImprimirComprovante(int idCaixaMovimentacao, bool esconderCreditos,
+                                               bool pularCreditos)
+{
+    TFrmCaixaComprovante::ImprimirComprovante(idCaixaMovimentacao, esconderCreditos, pularCreditos,
+                                              Conexao());
 }

@@ -6,8 +6,6 @@
 #include "Comum/Money.h"
 #include "framework/DModeloDataset.h"
 
-#include <functional>
-
 namespace db {
 class DataSource;
 }
@@ -34,6 +32,9 @@ public:
     using Autorizacao = std::function<bool(int idFuncionalidade, const QString &mensagem,
                                            QString &justificativa, int &idUsuarioAutorizacao)>;
     static Autorizacao &Autorizador();
+
+    // Prints the receipt of the movement without showing it.
+    void ImprimirComprovante(int idCaixaMovimentacao, bool esconderCreditos, bool pularCreditos);
 
     // Warns (it does not refuse) when taking the value out of that type would leave the balance of
     // the movement's opening negative.

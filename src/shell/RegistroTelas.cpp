@@ -1,6 +1,7 @@
 #include "shell/RegistroTelas.h"
 
 #include "admin/FAuditoria.h"
+#include "cash/FCaixa.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ namespace {
 void registrarTelasDoPrograma()
 {
     TRegistroTelas::Registrar<TFrmAuditoria>(QStringLiteral("TFrmAuditoria"));
+    TRegistroTelas::Registrar<TFrmCaixa>(QStringLiteral("TFrmCaixa"));
 }
 
 } // namespace

@@ -262,6 +262,23 @@ private slots:
         QCOMPARE(saldos(seguinte), antes);
     }
 
+    void aberturasDoPeriodo()
+    {
+        for (int dia = 10; dia <= 12; ++dia) {
+            platform::AppContext::setNow(QDateTime(QDate(2026, 3, dia), QTime(8 + dia - 10, 0)));
+            abrir(1);
+            TDmCaixaAbertura().FecharCaixa(1);
+        }
+        TDmCaixaAbertura dm;
+        dm.FiltrarPorCaixaEPeriodo(1, QDate(2026, 3, 11), QDate(2026, 3, 12));
+        dm.dts->open();
+        QCOMPARE(dm.dts->recordCount(), 2);
+        QCOMPARE(dm.dts->fieldByName(QStringLiteral("DataHoraAbertura"))->asDateTime(),
+                 QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
+        QCOMPARE(dm.dts->fieldByName(QStringLiteral("NomeUsuario"))->asString(),
+                 QStringLiteral("Operador de Caixa"));
+    }
+
     void somasDoCaixa()
     {
         const int abertura = abrir(1);
