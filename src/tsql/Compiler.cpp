@@ -297,6 +297,24 @@ public:
 
     // ---------------------------------------------------------------- conversions
 
+    // An integer value converted to a narrower integer type: checked against the type's range.
+    CExpr rangeChecked(const QString &sql, const TypeInfo &to, const QString &source, bool fold, qint64 value,
+                       int line)
+    {
+        const QString type = typeName(to.type).toLower();
+        if (fold) {
+            const QString error = integerRangeError(value, type, source, QString::number(value));
+            if (!error.isEmpty())
+                throw err(error.section(QLatin1Char(':'), 0, 0).toInt(), error.section(QLatin1String(": "), 1), line);
+            return constant(qlonglong(value), to);
+        }
+        CExpr r;
+        r.type = to;
+        r.sql = to.type == Type::BigInt ? sql
+                                        : QStringLiteral("tsql_icheck(%1, '%2', '%3')").arg(sql, type, source);
+        return r;
+    }
+
     CExpr convert(const CExpr &e, const TypeInfo &to, bool explicitCast, int style = -1, int line = 0)
     {
         const TypeInfo &from = e.type;
@@ -332,23 +350,34 @@ public:
                         QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END)")
                             .arg(e.sql));
                 }
+                if (intRank(to.type) < intRank(from.type))
+                    return rangeChecked(e.sql, to, QString(), fold, e.value.toLongLong(), line);
                 return done(e.sql);
             }
             if (from.isDecimal()) {
                 if (fold) {
                     const qint64 u = e.value.toLongLong() / pow10(from.scale);
-                    return folded(qlonglong(to.type == Type::Bit ? (e.value.toLongLong() != 0) : u));
+                    if (to.type == Type::Bit)
+                        return folded(qlonglong(e.value.toLongLong() != 0));
+                    return rangeChecked(QString(), to, QStringLiteral("numeric"), true, u, line);
                 }
                 if (to.type == Type::Bit)
                     return done(
                         QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END)")
                             .arg(e.sql));
-                if (from.scale == 0)
-                    return done(e.sql);
-                return done(QStringLiteral("(%1 / %2)").arg(e.sql, QString::number(pow10(from.scale))));
+                const QString whole =
+                    from.scale == 0 ? e.sql
+                                    : QStringLiteral("(%1 / %2)").arg(e.sql, QString::number(pow10(from.scale)));
+                return rangeChecked(whole, to, QStringLiteral("numeric"), false, 0, line);
             }
-            if (from.isFloat())
-                return done(QStringLiteral("CAST(%1 AS INTEGER)").arg(e.sql));
+            if (from.isFloat()) {
+                if (to.type == Type::Bit)
+                    return done(
+                        QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END)")
+                            .arg(e.sql));
+                return done(QStringLiteral("tsql_icheck(%1, '%2', 'float')")
+                                .arg(e.sql, typeName(to.type).toLower()));
+            }
             if (from.isString()) {
                 const QString tn = typeName(to.type).toLower();
                 if (fold) {
@@ -508,6 +537,17 @@ public:
                     fv = fv.toString().left(to.size);
                 else
                     sql = QStringLiteral("substr(%1, 1, %2)").arg(sql, QString::number(to.size));
+            }
+            if ((to.type == Type::Char || to.type == Type::NChar) && to.size > 0) {
+                // CHAR(n) and NCHAR(n) hold exactly n characters: blank-padded
+                if (canFold) {
+                    QString padded = fv.toString();
+                    if (padded.size() < to.size)
+                        padded += QString(to.size - padded.size(), QLatin1Char(' '));
+                    fv = padded;
+                } else {
+                    sql = QStringLiteral("tsql_pad(%1, %2)").arg(sql, QString::number(to.size));
+                }
             }
             if (canFold)
                 return folded(fv);
@@ -1527,7 +1567,8 @@ public:
             CExpr a = valueExpr(e.args[0], scope);
             CExpr b = valueExpr(e.args[1], scope);
             TypeInfo t = a.type.isNull() ? b.type : a.type;
-            b = convert(b, t, false, -1, line);
+            // the result has the first argument's type: a longer replacement string is cut to it
+            b = convert(b, t, t.isString(), -1, line);
             CExpr c =
                 make(QStringLiteral("ifnull(%1, %2)").arg(a.sql, b.sql), t, a.isAggregate || b.isAggregate);
             c.nullable = b.nullable;
@@ -1553,6 +1594,11 @@ public:
         }
         if (n == QLatin1String("NULLIF")) {
             argCount(e, 2, 2);
+            if (e.args[0]->kind == EK::Null)
+                throw err(4151,
+                          QStringLiteral("The type of the first argument to NULLIF cannot be the NULL constant "
+                                         "because the type of the first argument has to be known."),
+                          line);
             CExpr a = valueExpr(e.args[0], scope);
             CExpr b = valueExpr(e.args[1], scope);
             CExpr cmp = comparison(QStringLiteral("="), a, b, line);
@@ -1639,7 +1685,7 @@ public:
             if (a.type.isUnicode())
                 sql = QStringLiteral("(length(%1) * 2)").arg(a.sql);
             else if (a.type.isString())
-                sql = QStringLiteral("length(CAST(%1 AS BLOB))").arg(a.sql);
+                sql = QStringLiteral("length(%1)").arg(a.sql); // one byte a character in the code page
             return make(sql, TypeInfo::of(Type::Int));
         }
         auto strResult = [&](const CExpr &src, int size = 0) {
@@ -2617,31 +2663,45 @@ public:
         return out;
     }
 
-    // Finds the FROM source that an UPDATE/DELETE target names (alias or table).
+    // Finds the FROM source an UPDATE/DELETE target denotes: the source exposed under that name (an
+    // alias, or a table without one), else the only aliased instance of that table. Empty when the
+    // table is not in the FROM clause; error 8154 when several aliased instances could be meant.
     QString findTargetAlias(const std::vector<TableRefP> &from, const QString &target,
-                            const TableInfo **table)
+                            const TableInfo **table, int line)
     {
-        std::function<QString(const TableRefP &)> walk = [&](const TableRefP &r) -> QString {
+        QVector<const TableRef *> refs;
+        std::function<void(const TableRefP &)> walk = [&](const TableRefP &r) {
+            if (!r)
+                return;
             if (r->kind == TableRef::Join) {
-                QString a = walk(r->left);
-                return a.isEmpty() ? walk(r->right) : a;
+                walk(r->left);
+                walk(r->right);
+            } else if (r->kind == TableRef::Table) {
+                refs.append(r.get());
             }
-            if (r->kind != TableRef::Table)
-                return QString();
-            if (!r->alias.isEmpty() && r->alias.compare(target, Qt::CaseInsensitive) == 0) {
-                *table = m_env.catalog->findTable(r->name.last());
-                return r->alias;
-            }
-            if (r->alias.isEmpty() && r->name.last().compare(target, Qt::CaseInsensitive) == 0) {
-                *table = m_env.catalog->findTable(r->name.last());
-                return r->name.last();
-            }
-            return QString();
         };
-        for (const TableRefP &r : from) {
-            const QString a = walk(r);
-            if (!a.isEmpty())
-                return a;
+        for (const TableRefP &r : from)
+            walk(r);
+        for (const TableRef *r : refs) {
+            const QString exposed = r->alias.isEmpty() ? r->name.last() : r->alias;
+            if (exposed.compare(target, Qt::CaseInsensitive) == 0) {
+                *table = m_env.catalog->findTable(r->name.last());
+                return exposed;
+            }
+        }
+        const TableRef *only = nullptr;
+        int count = 0;
+        for (const TableRef *r : refs) {
+            if (r->name.last().compare(target, Qt::CaseInsensitive) == 0) {
+                only = r;
+                ++count;
+            }
+        }
+        if (count > 1)
+            throw err(8154, QStringLiteral("The table '%1' is ambiguous.").arg(target), line);
+        if (only) {
+            *table = m_env.catalog->findTable(only->name.last());
+            return only->alias;
         }
         return QString();
     }
@@ -2654,7 +2714,7 @@ public:
         const TableInfo *table = nullptr;
         QString alias;
         if (!s.from.empty())
-            alias = findTargetAlias(s.from, target, &table);
+            alias = findTargetAlias(s.from, target, &table, s.line);
         Scope scope;
         QString fromSql;
         if (!alias.isEmpty()) {
@@ -2768,7 +2828,7 @@ public:
         const TableInfo *table = nullptr;
         QString alias;
         if (!s.from.empty())
-            alias = findTargetAlias(s.from, target, &table);
+            alias = findTargetAlias(s.from, target, &table, s.line);
         Scope scope;
         if (alias.isEmpty()) {
             const TableInfo &t = targetTable(s.target, s.line);

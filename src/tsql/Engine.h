@@ -131,6 +131,9 @@ public:
     // Raised by RAISERROR: ends only its statement, also under XACT_ABORT.
     bool fromRaiserror() const { return m_fromRaiserror; }
     void setFromRaiserror(bool on) { m_fromRaiserror = on; }
+    // Raised by THROW: ends the batch whatever its number.
+    bool fromThrow() const { return m_fromThrow; }
+    void setFromThrow(bool on) { m_fromThrow = on; }
     // The errors the server sent after this one in the same batch (e.g. 3609 after a trigger's refusal).
     const QVector<Message> &laterErrors() const { return m_later; }
     void addLaterError(const Message &m) { m_later.append(m); }
@@ -144,6 +147,7 @@ private:
     QString m_procedure;
     QByteArray m_utf8;
     bool m_fromRaiserror = false;
+    bool m_fromThrow = false;
     QVector<Message> m_later;
 };
 

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 
 namespace tsql {
 
@@ -173,6 +174,32 @@ void fnDCheck(sqlite3_context *c, int argc, sqlite3_value **argv)
         return fail(c, 8115,
                     QStringLiteral("Arithmetic overflow error converting numeric to data type numeric."));
     sqlite3_result_int64(c, a);
+}
+
+// tsql_icheck(x, type, source): x when it fits the integer type, else SQL Server's overflow error.
+// source: "" for an integer value, "numeric" or "float" otherwise.
+void fnICheck(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(c);
+    const QString type = text(argv[1]);
+    const QString source = text(argv[2]);
+    qint64 v = 0;
+    bool fits = true;
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        const double d = std::trunc(sqlite3_value_double(argv[0]));
+        fits = d > -9.3e18 && d < 9.3e18;
+        v = fits ? qint64(d) : 0;
+    } else {
+        v = sqlite3_value_int64(argv[0]);
+    }
+    if (!fits)
+        return fail(c, 8115, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                 .arg(type));
+    const QString error = integerRangeError(v, type, source, QString::number(v));
+    if (!error.isEmpty())
+        return fail(c, error.section(QLatin1Char(':'), 0, 0).toInt(), error.section(QLatin1String(": "), 1));
+    sqlite3_result_int64(c, v);
 }
 
 void fnF2D(sqlite3_context *c, int argc, sqlite3_value **argv)
@@ -427,6 +454,18 @@ void fnLen(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
     sqlite3_result_int(c, trimmedLen(text(argv[0])));
+}
+
+// tsql_pad(s, n): s blank-padded to n characters (CHAR(n) and NCHAR(n) values).
+void fnPad(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(c);
+    QString s = text(argv[0]);
+    const int n = sqlite3_value_int(argv[1]);
+    if (s.size() < n)
+        s += QString(n - s.size(), QLatin1Char(' '));
+    resultText(c, s);
 }
 
 void fnDataLength(sqlite3_context *c, int argc, sqlite3_value **argv)
@@ -770,6 +809,7 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
         {"tsql_dround", 2, fnDRound, true},
         {"tsql_dround", 3, fnDRound, true},
         {"tsql_dcheck", 2, fnDCheck, true},
+        {"tsql_icheck", 3, fnICheck, true},
         {"tsql_f2d", 2, fnF2D, true},
         {"tsql_s2i", 2, fnS2I, true},
         {"tsql_s2d", 3, fnS2D, true},
@@ -786,6 +826,7 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
         {"tsql_getdate", 0, fnGetDate, false},
         {"tsql_getutcdate", 0, fnGetUtcDate, false},
         {"tsql_len", 1, fnLen, true},
+        {"tsql_pad", 2, fnPad, true},
         {"tsql_datalength", 1, fnDataLength, true},
         {"tsql_substring", 3, fnSubstring, true},
         {"tsql_left", 2, fnLeft, true},

@@ -166,6 +166,21 @@ private:
     {
         return t.kind == Tok::Ident && !t.quoted && reservedWords().contains(t.text.toUpper());
     }
+    // The name of BEGIN/COMMIT/ROLLBACK/SAVE TRAN: an identifier, or a variable holding it (in value).
+    void transactionName(Statement &s, bool required)
+    {
+        if (peek().kind == Tok::Variable) {
+            auto v = std::make_shared<Expr>();
+            v->kind = EK::Variable;
+            v->line = peek().line;
+            v->offset = peek().offset;
+            v->text = next().text;
+            s.value = v;
+        } else if (required || (peek().kind == Tok::Ident && !isReserved(peek()))) {
+            s.name = ident();
+        }
+    }
+
     QString ident()
     {
         const Token &t = peek();
@@ -965,8 +980,7 @@ private:
                 if (peek(1).isWord("TRAN") || peek(1).isWord("TRANSACTION")) {
                     auto s = makeStmt(SK::BeginTran, next());
                     ++m_pos;
-                    if (peek().kind == Tok::Ident && !isReserved(peek()))
-                        s->name = ident();
+                    transactionName(*s, false);
                     return s;
                 }
                 if (peek(1).isWord("TRY")) {
@@ -1005,17 +1019,17 @@ private:
             }
             if (w == QLatin1String("COMMIT") || w == QLatin1String("ROLLBACK")) {
                 auto s = makeStmt(w == QLatin1String("COMMIT") ? SK::CommitTran : SK::RollbackTran, next());
-                if (word("TRAN") || word("TRANSACTION") || word("WORK")) {
-                    if (peek().kind == Tok::Ident && !isReserved(peek()))
-                        s->name = ident();
-                }
+                if (word("TRAN") || word("TRANSACTION"))
+                    transactionName(*s, false);
+                else
+                    word("WORK");
                 return s;
             }
             if (w == QLatin1String("SAVE")) {
                 auto s = makeStmt(SK::SaveTran, next());
                 if (!word("TRAN"))
                     expectWord("TRANSACTION");
-                s->name = ident();
+                transactionName(*s, true);
                 return s;
             }
             if (w == QLatin1String("IF")) {

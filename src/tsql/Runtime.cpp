@@ -391,6 +391,32 @@ bool likeMatch(const QString &valueIn, const QString &patternIn, QChar escape)
     return match(0, 0);
 }
 
+QString integerRangeError(qint64 v, const QString &type, const QString &source, const QString &shown)
+{
+    qint64 lo = 0, hi = 0;
+    if (type == QLatin1String("tinyint"))
+        hi = 255;
+    else if (type == QLatin1String("smallint"))
+        lo = -32768, hi = 32767;
+    else if (type == QLatin1String("int"))
+        lo = -2147483648LL, hi = 2147483647LL;
+    else
+        return QString();
+    if (v >= lo && v <= hi)
+        return QString();
+    if (source.isEmpty() && type != QLatin1String("int"))
+        return QStringLiteral("220: Arithmetic overflow error for data type %1, value = %2.").arg(type, shown);
+    return QStringLiteral("8115: Arithmetic overflow error converting %1 to data type %2.")
+        .arg(source.isEmpty() || source == QLatin1String("float") ? QStringLiteral("expression") : source,
+             type);
+}
+
+Error unsupported(const QString &construct, int line)
+{
+    return Error(50000, 16, 1, QStringLiteral("%1 não é suportado pelo mecanismo embutido.").arg(construct),
+                 line);
+}
+
 QString encodeError(int number, int severity, const QString &message)
 {
     return QStringLiteral("\x01tsql:%1:%2:%3").arg(number).arg(severity).arg(message);

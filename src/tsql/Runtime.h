@@ -31,6 +31,14 @@ bool likeMatch(const QString &value, const QString &pattern, QChar escape = QCha
 // Case folding used by the collation.
 QString foldCase(const QString &s);
 
+// Empty when v fits the integer type ("tinyint", "smallint", "int", "bigint"), else "NNN: message" of
+// SQL Server's overflow error; source is "" for an integer value, "numeric" or "float" otherwise.
+QString integerRangeError(qint64 v, const QString &type, const QString &source, const QString &shown);
+
+// The refusal of a construct the engine cannot run exactly: "<construct> não é suportado pelo mecanismo
+// embutido." (error 50000, severity 16).
+Error unsupported(const QString &construct, int line = 0);
+
 // Error thrown from inside SQLite functions; carried through sqlite's error text.
 QString encodeError(int number, int severity, const QString &message);
 // Decodes an error raised by encodeError (from a function or a trigger); false when not ours.

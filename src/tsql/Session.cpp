@@ -163,6 +163,16 @@ public:
     QHash<QString, std::pair<std::shared_ptr<CachedBatch>, std::list<QString>::iterator>> cache;
     std::shared_ptr<CachedBatch> current;
     quint64 catalogVersionAtBegin = 0;
+    // SAVE TRAN names of the open transaction, oldest first, and the name of its outermost BEGIN TRAN.
+    struct Savepoint
+    {
+        QString name;
+        QString sqlName;
+        quint64 catalogVersion = 0;
+    };
+    QVector<Savepoint> savepoints;
+    QString transactionName;
+    int savepointSerial = 0;
     sqlite3_stmt *beginStmt = nullptr;
     sqlite3_stmt *commitStmt = nullptr;
 
@@ -883,6 +893,8 @@ public:
     // Errors that end only the statement that raised them (outside TRY and XACT_ABORT).
     static bool endsStatementOnly(const Error &e)
     {
+        if (e.fromThrow())
+            return false;
         if (e.fromRaiserror())
             return true;
         switch (e.number()) {
@@ -896,6 +908,8 @@ public:
         case 512:  // subquery returned more than one value
         case 3902: // COMMIT / ROLLBACK without BEGIN
         case 3903:
+        case 628: // SAVE TRAN outside a transaction, unknown savepoint
+        case 6401:
         case 266:  // transaction count changed by a procedure
         case 2812: // procedure not found and wrong arguments
         case 201:
@@ -944,9 +958,7 @@ public:
     void recordError(const Error &e)
     {
         if (e.procedure().isEmpty() && !scopeName.isEmpty()) {
-            Error named(e.number(), e.severity(), e.state(), e.message(), e.line(), scopeName);
-            named.setFromRaiserror(e.fromRaiserror());
-            pendingErrors.append(named);
+            pendingErrors.append(withProcedure(e, scopeName));
         } else {
             pendingErrors.append(e);
         }
@@ -981,6 +993,7 @@ public:
         triggerLevel = 0;
         catalog.pseudoTables.clear();
         triggerTable.clear();
+        restoreCaught(CaughtState());
     }
 
     // The column descriptions of a compiled query, built once and shared by every result.
@@ -1174,17 +1187,22 @@ public:
                 synthetic.push_back(bin);
             }
             it->value = evalScalar(value, it->type);
+            rowCount = 1; // SET @v = ... counts as one row
             return Flow::Normal;
         }
         case SK::SetOption:
             return execSetOption(s);
-        case SK::BeginTran:
+        case SK::BeginTran: {
+            const QString name = transactionNameOf(s);
             if (tranCount == 0) {
                 catalogVersionAtBegin = catalog.version;
                 stepSimple(beginStmt);
+                savepoints.clear();
+                transactionName = name;
             }
             ++tranCount;
             return Flow::Normal;
+        }
         case SK::CommitTran:
             if (tranCount == 0)
                 throw Error(
@@ -1197,19 +1215,48 @@ public:
                     QStringLiteral("The current transaction cannot be committed and cannot support "
                                    "operations that write to the log file. Roll back the transaction."),
                     s.line);
-            if (--tranCount == 0)
+            if (--tranCount == 0) {
                 stepSimple(commitStmt);
+                savepoints.clear();
+            }
             return Flow::Normal;
-        case SK::RollbackTran:
+        case SK::RollbackTran: {
+            const QString name = transactionNameOf(s);
             if (tranCount == 0)
                 throw Error(3903, 16, 1,
                             QStringLiteral(
                                 "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
                             s.line);
+            if (!name.isEmpty())
+                for (int i = savepoints.size() - 1; i >= 0; --i)
+                    if (savepoints[i].name == name)
+                        return rollbackToSavepoint(i, s.line);
+            if (!name.isEmpty() && name != transactionName)
+                throw Error(6401, 16, 1,
+                            QStringLiteral("Cannot roll back %1. No transaction or savepoint of that name "
+                                           "was found.")
+                                .arg(name),
+                            s.line);
             rollback();
             return Flow::Normal;
-        case SK::SaveTran:
+        }
+        case SK::SaveTran: {
+            const QString name = transactionNameOf(s);
+            if (tranCount == 0 || sqlite3_get_autocommit(db))
+                throw Error(628, 16, 0,
+                            QStringLiteral("Cannot issue SAVE TRANSACTION when there is no active transaction."),
+                            s.line);
+            if (doomed)
+                throw Error(
+                    3931, 16, 1,
+                    QStringLiteral("The current transaction cannot be committed and cannot be rolled back to a "
+                                   "savepoint. Roll back the entire transaction."),
+                    s.line);
+            Savepoint sp{name, QStringLiteral("__sp%1").arg(++savepointSerial), catalog.version};
+            execRaw(QStringLiteral("SAVEPOINT \"%1\"").arg(sp.sqlName), s.line);
+            savepoints.append(sp);
             return Flow::Normal;
+        }
         case SK::Block:
             return execList(s.body);
         case SK::If: {
@@ -1254,15 +1301,32 @@ public:
         case SK::Raiserror:
             return execRaiserror(s);
         case SK::Throw: {
-            if (s.args.size() < 3)
-                throw Error(10704, 15, 1,
-                            QStringLiteral(
-                                "To rethrow an error, a THROW statement must be used inside a CATCH block."),
-                            s.line);
-            const int number = int(evalScalar(s.args[0], TypeInfo::of(Type::Int)).toLongLong());
+            if (s.args.empty()) {
+                // THROW; re-raises the error of the innermost CATCH block running
+                if (!caughtError)
+                    throw Error(10704, 15, 1,
+                                QStringLiteral("To rethrow an error, a THROW statement must be used inside a "
+                                               "CATCH block."),
+                                s.line);
+                Error again = *caughtError;
+                again.setFromRaiserror(false);
+                again.setFromThrow(true);
+                throw again;
+            }
+            if (s.args.size() != 3)
+                throw Error(102, 15, 1, QStringLiteral("Incorrect syntax near 'THROW'."), s.line);
+            const QVariant number = evalScalar(s.args[0], TypeInfo::of(Type::Int));
             const QString msg = evalScalar(s.args[1], TypeInfo::of(Type::NVarChar, 2048)).toString();
-            const int state = int(evalScalar(s.args[2], TypeInfo::of(Type::Int)).toLongLong());
-            throw Error(number, 16, state, msg, s.line);
+            const QVariant state = evalScalar(s.args[2], TypeInfo::of(Type::TinyInt));
+            if (number.isNull() || number.toLongLong() < 50000)
+                throw Error(35100, 16, 10,
+                            QStringLiteral("Error number %1 in the THROW statement is outside the valid range. "
+                                           "Specify an error number in the valid range of 50000 to 2147483647.")
+                                .arg(number.toLongLong()),
+                            s.line);
+            Error thrown(int(number.toLongLong()), 16, int(state.toLongLong()), msg, s.line);
+            thrown.setFromThrow(true);
+            throw thrown;
         }
         case SK::TryCatch: {
             const int outerTry = tryDepth;
@@ -1272,19 +1336,34 @@ public:
                 const Flow f = execList(s.body);
                 tryDepth = outerTry;
                 return f;
-            } catch (const Error &e) {
+            } catch (const Error &caught) {
                 tryDepth = outerTry;
                 scopeName = outerScope;
-                if (e.severity() >= 20)
+                if (caught.severity() >= 20)
                     throw;
                 abortingBatch = false;
+                const Error e = caught.procedure().isEmpty() && !outerScope.isEmpty()
+                                    ? withProcedure(caught, outerScope)
+                                    : caught;
+                // the error functions answer for this CATCH block until it ends, then for the outer one
+                const CaughtState outer = caughtState();
                 errorNumber = qlonglong(e.number());
                 errorMessage = e.message();
                 errorSeverity = qlonglong(e.severity());
                 errorState = qlonglong(e.state());
                 errorLine = qlonglong(e.line());
                 errorProcedure = e.procedure().isEmpty() ? QVariant() : QVariant(e.procedure());
-                return execList(s.catchBody);
+                caughtError = std::make_shared<Error>(e);
+                lastError = e.number(); // @@ERROR in the first statement of the CATCH block
+                Flow f = Flow::Normal;
+                try {
+                    f = execList(s.catchBody);
+                } catch (...) {
+                    restoreCaught(outer);
+                    throw;
+                }
+                restoreCaught(outer);
+                return f;
             }
         }
         case SK::Exec:
@@ -1310,6 +1389,40 @@ public:
 
     std::vector<ExprP> synthetic;
     QStringList tableVariables;
+
+    // The same error, told as raised in a procedure, function or trigger.
+    static Error withProcedure(const Error &e, const QString &procedure)
+    {
+        Error named(e.number(), e.severity(), e.state(), e.message(), e.line(), procedure);
+        named.setFromRaiserror(e.fromRaiserror());
+        named.setFromThrow(e.fromThrow());
+        for (const Message &m : e.laterErrors())
+            named.addLaterError(m);
+        return named;
+    }
+
+    // The error of the innermost CATCH block running (THROW; and the ERROR_ functions).
+    std::shared_ptr<Error> caughtError;
+    struct CaughtState
+    {
+        QVariant number, message, severity, state, line, procedure;
+        std::shared_ptr<Error> error;
+    };
+    CaughtState caughtState() const
+    {
+        return CaughtState{errorNumber, errorMessage, errorSeverity, errorState, errorLine, errorProcedure,
+                           caughtError};
+    }
+    void restoreCaught(const CaughtState &c)
+    {
+        errorNumber = c.number;
+        errorMessage = c.message;
+        errorSeverity = c.severity;
+        errorState = c.state;
+        errorLine = c.line;
+        errorProcedure = c.procedure;
+        caughtError = c.error;
+    }
 
     // A table variable is a temporary table named after the variable, dropped when the batch ends.
     void declareTableVariable(const VariableDecl &v, int line)
@@ -1380,6 +1493,36 @@ public:
         }
         if (!made.isEmpty())
             schemaChanged();
+    }
+
+    // The name a BEGIN/ROLLBACK/SAVE TRAN gives, literal or from a variable; only 32 characters count.
+    QString transactionNameOf(const Statement &s)
+    {
+        QString name = s.name;
+        if (s.value)
+            name = evalScalar(s.value, TypeInfo::of(Type::NVarChar, 4000)).toString();
+        return name.left(32);
+    }
+
+    // ROLLBACK TRAN savepoint: undoes the work done since it; the transaction and @@TRANCOUNT stay.
+    Flow rollbackToSavepoint(int index, int line)
+    {
+        if (doomed)
+            throw Error(
+                3931, 16, 1,
+                QStringLiteral("The current transaction cannot be committed and cannot be rolled back to a "
+                               "savepoint. Roll back the entire transaction."),
+                line);
+        const Savepoint sp = savepoints[index];
+        execRaw(QStringLiteral("ROLLBACK TO \"%1\"").arg(sp.sqlName), line);
+        savepoints.resize(index + 1);
+        // temporary helpers made since the savepoint are gone with it
+        captures.clear();
+        levelViews.clear();
+        tableCallColumns.clear();
+        if (catalog.version != sp.catalogVersion)
+            reloadCatalog();
+        return Flow::Normal;
     }
 
     void rollback()
@@ -1507,7 +1650,11 @@ public:
                 s = formatDateTime(api.toDateTime(), 0);
             else
                 s = v.toString();
-            return to.size > 0 ? s.left(to.size) : s;
+            if (to.size > 0)
+                s = s.left(to.size);
+            if ((to.type == Type::Char || to.type == Type::NChar) && s.size() < to.size)
+                s += QString(to.size - s.size(), QLatin1Char(' '));
+            return s;
         }
         if (to.isDecimal()) {
             if (from.isDecimal())
@@ -1523,10 +1670,22 @@ public:
             return qlonglong(d.rescaled(to.scale).units);
         }
         if (to.isInteger()) {
+            auto checked = [&](qlonglong x, const QString &source) -> QVariant {
+                if (to.type == Type::Bit)
+                    return qlonglong(x != 0);
+                const QString error =
+                    integerRangeError(x, typeName(to.type).toLower(), source, QString::number(x));
+                if (!error.isEmpty())
+                    throw Error(error.section(QLatin1Char(':'), 0, 0).toInt(), 16, 1,
+                                error.section(QLatin1String(": "), 1));
+                return x;
+            };
             if (from.isDecimal())
-                return qlonglong(v.toLongLong() / pow10(from.scale));
+                return checked(v.toLongLong() / pow10(from.scale), QStringLiteral("numeric"));
             if (from.isFloat())
-                return qlonglong(v.toDouble());
+                return checked(qlonglong(v.toDouble()), QStringLiteral("float"));
+            if (from.isInteger())
+                return checked(v.toLongLong(), QString());
             if (from.isString()) {
                 bool ok = false;
                 const qlonglong x = v.toString().trimmed().toLongLong(&ok);
@@ -1955,7 +2114,7 @@ public:
             restore();
             procReturn = callerReturn;
             if (e.procedure().isEmpty())
-                throw Error(e.number(), e.severity(), e.state(), e.message(), e.line(), def.name);
+                throw withProcedure(e, def.name);
             throw;
         }
         restore();
@@ -2018,6 +2177,7 @@ public:
     void afterRollback()
     {
         doomed = false;
+        savepoints.clear();
         captures.clear();
         levelViews.clear();
         tableCallColumns.clear();
@@ -2279,10 +2439,19 @@ public:
             for (const auto &t : triggers) {
                 if (runningTriggers.contains(t->name.toLower()))
                     continue; // no direct recursion
+                const int inTrigger = tranCount;
                 runTrigger(*t, level, changes, s.line);
                 if (tranCount == 0) {
                     ended = true;
                     break;
+                }
+                if (tranCount != inTrigger) {
+                    // a BEGIN TRAN left open by the trigger: its later fate depends on the server's
+                    // statement transaction, which the engine does not model
+                    rollback();
+                    abortingBatch = true;
+                    throw unsupported(QStringLiteral("BEGIN TRANSACTION sem COMMIT dentro de um gatilho"),
+                                      s.line);
                 }
             }
         } catch (...) {
@@ -2349,11 +2518,8 @@ public:
             execList(keep->statements.front()->body);
         } catch (const Error &e) {
             restore();
-            if (e.procedure().isEmpty()) {
-                Error named(e.number(), e.severity(), e.state(), e.message(), e.line(), name);
-                named.setFromRaiserror(e.fromRaiserror());
-                throw named;
-            }
+            if (e.procedure().isEmpty())
+                throw withProcedure(e, name);
             throw;
         }
         restore();
@@ -2605,7 +2771,7 @@ public:
         } catch (const Error &e) {
             restore();
             if (e.procedure().isEmpty())
-                throw Error(e.number(), e.severity(), e.state(), e.message(), e.line(), def->procName.last());
+                throw withProcedure(e, def->procName.last());
             throw;
         }
         restore();

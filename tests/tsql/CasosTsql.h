@@ -1,0 +1,31 @@
+#pragma once
+// Table-driven engine cases: each row is a script and the answer SQL Server gives for it.
+// The script's batches are split at GO lines; the earlier ones run first (an error there only ends
+// that batch, as a client running the script sees it), the last one's answer is compared: its last result set as text (cells ",", rows ";", "<none>"), or
+// "erro N" when it raises error N.
+
+#include "ResultadoTexto.h"
+#include "tsql/Engine.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace testlib {
+
+inline QString respostaDe(tsql::Session &s, const QString &script)
+{
+    const QStringList batches = script.split(QRegularExpression(QStringLiteral("\\n[ \\t]*GO[ \\t]*\\n")));
+    for (int i = 0; i + 1 < batches.size(); ++i) {
+        try {
+            s.execute(batches[i]);
+        } catch (const tsql::Error &) {
+        }
+    }
+    try {
+        return textoResultado(s, batches.last());
+    } catch (const tsql::Error &e) {
+        return QStringLiteral("erro %1").arg(e.number());
+    }
+}
+
+} // namespace testlib

@@ -1,0 +1,113 @@
+#include "TestMain.h"
+
+#include "CasosTsql.h"
+
+#include <QTemporaryDir>
+
+using tsql::Session;
+
+namespace {
+
+const char kSchema[] = R"(
+CREATE TABLE TbE (n INT NOT NULL PRIMARY KEY)
+)";
+
+const char kProcedures[] = R"(CREATE PROCEDURE SpFalha AS SELECT 1 / 0
+GO
+CREATE PROCEDURE SpPropria AS BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH SELECT ERROR_PROCEDURE() END CATCH
+GO
+CREATE PROCEDURE SpRelanca AS BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH THROW; END CATCH
+)";
+
+} // namespace
+
+// THROW, the ERROR_ functions, @@ERROR in CATCH blocks and RAISERROR's arguments.
+class TestErrorFunctions : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Session> m_s;
+    int m_count = 0;
+
+private slots:
+    void init()
+    {
+        m_s = Session::create(m_dir.filePath(QStringLiteral("e%1.db").arg(++m_count)), QStringLiteral("dono"),
+                              QStringLiteral("x"));
+        m_s->execute(QString::fromUtf8(kSchema));
+        for (const QString &p : QString::fromUtf8(kProcedures).split(QStringLiteral("\nGO\n")))
+            m_s->execute(p);
+    }
+
+    void error_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char *name, const char *sql, const char *expected) {
+            QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
+        };
+        row("throw; rethrows the caught error", "BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH THROW; END CATCH",
+            "erro 8134");
+        row("throw; reaches the outer catch",
+            "BEGIN TRY BEGIN TRY RAISERROR('x', 16, 1) END TRY BEGIN CATCH THROW; END CATCH END TRY "
+            "BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_MESSAGE(), ERROR_SEVERITY() END CATCH",
+            "50000,x,16");
+        row("throw; ends the batch",
+            "INSERT TbE VALUES (1) BEGIN TRY INSERT TbE VALUES (1) END TRY BEGIN CATCH THROW; END CATCH "
+            "INSERT TbE VALUES (2)\nGO\nSELECT COUNT(*) FROM TbE",
+            "1");
+        row("throw; outside catch", "THROW;", "erro 10704");
+        row("throw; after the catch ended",
+            "BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH END CATCH; THROW;", "erro 10704");
+        row("throw with arguments",
+            "BEGIN TRY THROW 50001, 'm', 3 END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_MESSAGE(), "
+            "ERROR_SEVERITY(), ERROR_STATE() END CATCH",
+            "50001,m,16,3");
+        row("throw with arguments ends the batch",
+            "THROW 50001, 'm', 1; INSERT TbE VALUES (1)\nGO\nSELECT COUNT(*) FROM TbE", "0");
+        row("throw number out of range", "THROW 49999, 'm', 1", "erro 35100");
+        row("throw; keeps the procedure",
+            "BEGIN TRY EXEC SpRelanca END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_PROCEDURE() END CATCH",
+            "8134,SpRelanca");
+        row("error_procedure of a called procedure",
+            "BEGIN TRY EXEC SpFalha END TRY BEGIN CATCH SELECT ERROR_PROCEDURE(), ERROR_NUMBER() END CATCH",
+            "SpFalha,8134");
+        row("error_procedure inside the procedure", "EXEC SpPropria", "SpPropria");
+        row("error_procedure in a batch",
+            "BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH SELECT ERROR_PROCEDURE() END CATCH", "NULL");
+        row("@@error in the first catch statement",
+            "BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH SELECT @@ERROR END CATCH", "8134");
+        row("@@error after a statement of the catch block",
+            "BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH PRINT 'x' SELECT @@ERROR END CATCH", "0");
+        row("nested catch gives back the outer error",
+            "BEGIN TRY RAISERROR('fora', 16, 1) END TRY BEGIN CATCH BEGIN TRY SELECT 1 / 0 END TRY "
+            "BEGIN CATCH END CATCH SELECT ERROR_NUMBER(), ERROR_MESSAGE() END CATCH",
+            "50000,fora");
+        row("throw; after a nested catch rethrows the outer error",
+            "BEGIN TRY BEGIN TRY RAISERROR('a', 16, 1) END TRY BEGIN CATCH BEGIN TRY SELECT 1 / 0 END TRY "
+            "BEGIN CATCH END CATCH; THROW; END CATCH END TRY BEGIN CATCH SELECT ERROR_MESSAGE() END CATCH",
+            "a");
+        row("error functions are null after the catch block",
+            "BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH END CATCH SELECT ERROR_NUMBER(), ERROR_MESSAGE()",
+            "NULL,NULL");
+        row("raiserror keeps char padding",
+            "DECLARE @c CHAR(5) = 'ab' BEGIN TRY RAISERROR('[%s]', 16, 1, @c) END TRY "
+            "BEGIN CATCH SELECT ERROR_MESSAGE() END CATCH",
+            "[ab   ]");
+        row("raiserror with a char column",
+            "DECLARE @t TABLE (c NCHAR(4)) INSERT @t VALUES (N'x') DECLARE @v NCHAR(4) SELECT @v = c FROM @t "
+            "BEGIN TRY RAISERROR(N'<%s>', 16, 1, @v) END TRY BEGIN CATCH SELECT ERROR_MESSAGE() END CATCH",
+            "<x   >");
+    }
+
+    void error()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, expected);
+        QCOMPARE(testlib::respostaDe(*m_s, script), expected);
+    }
+};
+
+VALTRIX_TEST(TestErrorFunctions)
+#include "tst_ErrorFunctions.moc"

@@ -1,0 +1,85 @@
+#include "TestMain.h"
+
+#include "CasosTsql.h"
+
+#include <QTemporaryDir>
+
+using tsql::Session;
+
+// Values and their types: CHAR padding, integer ranges, ISNULL and NULLIF typing, @@ROWCOUNT after
+// assignments.
+class TestTypes : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Session> m_s;
+    int m_count = 0;
+
+private slots:
+    void init()
+    {
+        m_s = Session::create(m_dir.filePath(QStringLiteral("v%1.db").arg(++m_count)), QStringLiteral("dono"),
+                              QStringLiteral("x"));
+    }
+
+    void value_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char *name, const char *sql, const char *expected) {
+            QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
+        };
+        // CHAR(n) and NCHAR(n) hold n characters, blank-padded
+        row("char variable concatenated", "DECLARE @c CHAR(5) = 'ab' SELECT @c + '|'", "ab   |");
+        row("char datalength and len", "DECLARE @c CHAR(5) = 'ab' SELECT DATALENGTH(@c), LEN(@c)", "5,2");
+        row("nchar datalength", "DECLARE @c NCHAR(4) = N'ab' SELECT DATALENGTH(@c)", "8");
+        row("char compared ignoring trailing blanks",
+            "DECLARE @c CHAR(5) = 'ab' SELECT CASE WHEN @c = 'ab' THEN 1 ELSE 0 END, "
+            "CASE WHEN @c LIKE 'ab' THEN 1 ELSE 0 END",
+            "1,1");
+        row("char column", "DECLARE @t TABLE (c CHAR(4)) INSERT @t VALUES ('x') SELECT c + '|', DATALENGTH(c) FROM @t",
+            "x   |,4");
+        row("char column updated", "DECLARE @t TABLE (c CHAR(4)) INSERT @t VALUES ('x') UPDATE @t SET c = 'yz' "
+            "SELECT c + '|' FROM @t",
+            "yz  |");
+        row("cast to char", "SELECT CAST('ab' AS CHAR(4)) + '|', CAST(12 AS CHAR(4)) + '|'", "ab  |,12  |");
+        row("char assigned by select", "DECLARE @c CHAR(3) SELECT @c = 'a' SELECT @c + '|'", "a  |");
+        row("varchar datalength counts characters", "SELECT DATALENGTH('ção'), DATALENGTH(N'ção')", "3,6");
+        // integer types keep their range
+        row("tinyint overflow", "DECLARE @a TINYINT = 1000", "erro 220");
+        row("tinyint below zero", "DECLARE @a TINYINT = -1", "erro 220");
+        row("smallint overflow", "DECLARE @a SMALLINT = 40000", "erro 220");
+        row("tinyint from a variable", "DECLARE @b INT = 300 DECLARE @a TINYINT SET @a = @b", "erro 220");
+        row("int from bigint", "DECLARE @b BIGINT = 3000000000 DECLARE @a INT = @b", "erro 8115");
+        row("cast int to tinyint", "SELECT CAST(CAST(300 AS INT) AS TINYINT)", "erro 220");
+        row("cast decimal to tinyint", "SELECT CAST(1000.5 AS TINYINT)", "erro 8115");
+        row("cast decimal to tinyint truncates", "SELECT CAST(255.9 AS TINYINT)", "255");
+        row("tinyint column", "DECLARE @t TABLE (a TINYINT) INSERT @t VALUES (256)", "erro 220");
+        row("tinyint assigned by select",
+            "DECLARE @t TABLE (a INT) INSERT @t VALUES (300) DECLARE @x TINYINT SELECT @x = a FROM @t", "erro 220");
+        row("tinyint at its limits", "DECLARE @a TINYINT = 255, @b SMALLINT = -32768 SELECT @a, @b", "255,-32768");
+        // ISNULL takes the type of its first argument; NULLIF needs a typed first argument
+        row("isnull cuts to the first type", "SELECT ISNULL(CAST(NULL AS VARCHAR(2)), 'abcdef')", "ab");
+        row("isnull converts to the first type", "DECLARE @x TINYINT SELECT ISNULL(@x, 1000)", "erro 220");
+        row("isnull of the null constant", "SELECT ISNULL(NULL, 'abc')", "abc");
+        row("nullif of the null constant", "SELECT NULLIF(NULL, 1)", "erro 4151");
+        row("nullif", "SELECT NULLIF(1, 1), NULLIF(2, 1)", "NULL,2");
+        // @@ROWCOUNT after assignments
+        row("rowcount after set", "DECLARE @v INT SELECT 1 UNION ALL SELECT 2 SET @v = 5 SELECT @@ROWCOUNT", "1");
+        row("rowcount after select assignment",
+            "DECLARE @v INT DECLARE @t TABLE (a INT) INSERT @t VALUES (1), (2), (3) SELECT @v = a FROM @t "
+            "SELECT @@ROWCOUNT",
+            "3");
+    }
+
+    void value()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, expected);
+        QCOMPARE(testlib::respostaDe(*m_s, script), expected);
+    }
+};
+
+VALTRIX_TEST(TestTypes)
+#include "tst_Types.moc"
