@@ -354,6 +354,22 @@ public:
                     return rangeChecked(e.sql, to, QString(), fold, e.value.toLongLong(), line);
                 return done(e.sql);
             }
+            if (from.type == Type::Money || from.type == Type::SmallMoney) {
+                // money rounds to the nearest whole number; other decimals are cut
+                if (to.type == Type::Bit) {
+                    if (fold)
+                        return folded(qlonglong(e.value.toLongLong() != 0));
+                    return done(
+                        QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END)")
+                            .arg(e.sql));
+                }
+                if (fold)
+                    return rangeChecked(QString(), to, QStringLiteral("money"), true,
+                                        Decimal(e.value.toLongLong(), from.scale).rescaled(0).units, line);
+                return rangeChecked(
+                    QStringLiteral("tsql_dround(%1, %2)").arg(e.sql, QString::number(pow10(from.scale))), to,
+                    QStringLiteral("money"), false, 0, line);
+            }
             if (from.isDecimal()) {
                 if (fold) {
                     const qint64 u = e.value.toLongLong() / pow10(from.scale);
@@ -456,9 +472,11 @@ public:
                 return done(QStringLiteral("tsql_f2d(%1, %2)").arg(e.sql, QString::number(pow10(s))));
             }
             if (from.isString()) {
+                const bool money = to.type == Type::Money || to.type == Type::SmallMoney;
                 if (fold) {
                     bool ok = false;
-                    Decimal dv = Decimal::fromString(e.value.toString(), &ok);
+                    Decimal dv = Decimal::fromString(
+                        money ? moneyLiteralText(e.value.toString()) : e.value.toString(), &ok);
                     if (!ok)
                         throw err(8114,
                                   QStringLiteral("Error converting data type %1 to numeric.")
@@ -475,7 +493,8 @@ public:
                     return folded(qlonglong(dv.units));
                 }
                 return done(QStringLiteral("tsql_s2d(%1, %2, %3)")
-                                .arg(e.sql, QString::number(s), QString::number(p)));
+                                .arg(money ? QStringLiteral("tsql_moneytext(%1)").arg(e.sql) : e.sql,
+                                     QString::number(s), QString::number(p)));
             }
         }
         // ---- to float
@@ -515,6 +534,16 @@ public:
             } else if (from.isInteger()) {
                 sql = QStringLiteral("CAST(%1 AS TEXT)").arg(e.sql);
                 fv = QString::number(e.value.toLongLong());
+            } else if (from.type == Type::Money || from.type == Type::SmallMoney) {
+                const int st = style < 0 ? 0 : style;
+                if (st > 2)
+                    throw err(281,
+                              QStringLiteral("%1 is not a valid style number when converting from money to a "
+                                             "character string.")
+                                  .arg(st),
+                              line);
+                sql = QStringLiteral("tsql_m2s(%1, %2)").arg(e.sql, QString::number(st));
+                fv = moneyText(e.value.toLongLong(), st);
             } else if (from.isDecimal()) {
                 sql = QStringLiteral("tsql_d2s(%1, %2)").arg(e.sql, QString::number(from.scale));
                 fv = Decimal(e.value.toLongLong(), from.scale).toString();
@@ -522,7 +551,15 @@ public:
                 sql = QStringLiteral("tsql_f2s(%1)").arg(e.sql);
                 fv = QString::number(e.value.toDouble(), 'g', 6);
             } else if (from.isDate()) {
-                int st = style < 0 ? 0 : style;
+                // a DATE reads as yyyy-mm-dd unless a style says otherwise
+                int st = style < 0 ? (from.type == Type::Date ? 23 : 0) : style;
+                if (!validDateStyle(st))
+                    throw err(281,
+                              QStringLiteral("%1 is not a valid style number when converting from %2 to a "
+                                             "character string.")
+                                  .arg(st)
+                                  .arg(typeName(from.type).toLower()),
+                              line);
                 sql = QStringLiteral("tsql_dt2s(%1, %2)").arg(e.sql, QString::number(st));
                 canFold = false;
             } else if (from.isBinary()) {
@@ -1399,6 +1436,19 @@ public:
         return c;
     }
 
+    // A DATE has no time parts for DATEADD, DATEPART and DATENAME (error 9810).
+    static void checkDatePart(const QString &part, const TypeInfo &type, const QString &function, int line)
+    {
+        if (type.type != Type::Date)
+            return;
+        if (part == QLatin1String("hour") || part == QLatin1String("minute") || part == QLatin1String("second") ||
+            part == QLatin1String("millisecond"))
+            throw err(9810,
+                      QStringLiteral("The datepart %1 is not supported by date function %2 for data type date.")
+                          .arg(part, function),
+                      line);
+    }
+
     QString datePartArg(const ExprP &a)
     {
         if (a->kind != EK::Column || a->parts.size() != 1)
@@ -1554,6 +1604,9 @@ public:
             if (a.type.isInteger())
                 return make(QStringLiteral("CAST(sum(%1%2) / count(%1%2) AS INTEGER)").arg(d, a.sql),
                             TypeInfo::of(Type::Int), true);
+            if (a.type.type == Type::Money || a.type.type == Type::SmallMoney)
+                return make(QStringLiteral("tsql_ddiv(sum(%1%2), count(%1%2), 1)").arg(d, a.sql),
+                            TypeInfo::of(Type::Money, 0, 19, 4), true);
             if (a.type.isDecimal()) {
                 const int s = std::max(6, a.type.scale);
                 return make(QStringLiteral("tsql_ddiv(sum(%1%2), count(%1%2), %3)")
@@ -1647,6 +1700,7 @@ public:
             const QString part = datePartArg(e.args[0]);
             CExpr num = integer(e.args[1], scope, line);
             CExpr d = dateArg(e.args[2], scope, line);
+            checkDatePart(part, d.type, QStringLiteral("dateadd"), line);
             TypeInfo t = d.type.isDate() ? d.type : TypeInfo::of(Type::DateTime);
             return make(QStringLiteral("tsql_dateadd('%1', %2, %3)").arg(part, num.sql, d.sql), t);
         }
@@ -1662,6 +1716,7 @@ public:
             argCount(e, 2, 2);
             const QString part = datePartArg(e.args[0]);
             CExpr a = dateArg(e.args[1], scope, line);
+            checkDatePart(part, a.type, n.toLower(), line);
             if (n == QLatin1String("DATENAME"))
                 return make(QStringLiteral("CAST(tsql_datename('%1', %2) AS TEXT)").arg(part, a.sql),
                             TypeInfo::of(Type::NVarChar, 30));

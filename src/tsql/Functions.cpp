@@ -268,6 +268,20 @@ void fnD2S(sqlite3_context *c, int argc, sqlite3_value **argv)
     resultText(c, Decimal(sqlite3_value_int64(argv[0]), sqlite3_value_int(argv[1])).toString());
 }
 
+void fnMoneyText(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(c);
+    resultText(c, moneyLiteralText(text(argv[0])));
+}
+
+void fnM2S(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(c);
+    resultText(c, moneyText(sqlite3_value_int64(argv[0]), sqlite3_value_int(argv[1])));
+}
+
 void fnF2S(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
@@ -296,9 +310,16 @@ void fnDT2S(sqlite3_context *c, int argc, sqlite3_value **argv)
 }
 
 // Day of the week with Sunday = 1 (us_english).
+// 1 for Sunday ... 7 for Saturday.
 int weekday(const QDate &d)
 {
     return d.dayOfWeek() % 7 + 1;
+}
+
+// DATEPART(weekday, d) under SET DATEFIRST dateFirst (1 = Monday ... 7 = Sunday).
+int weekdayFrom(const QDate &d, int dateFirst)
+{
+    return (d.dayOfWeek() - dateFirst + 7) % 7 + 1;
 }
 
 qint64 msSinceBase(const QDateTime &dt)
@@ -400,9 +421,9 @@ void fnDatePart(sqlite3_context *c, int argc, sqlite3_value **argv)
         r = d.day();
     else if (part == QLatin1String("week")) {
         const QDate jan1(d.year(), 1, 1);
-        r = (d.dayOfYear() + weekday(jan1) - 2) / 7 + 1;
+        r = (d.dayOfYear() + weekdayFrom(jan1, ctx(c)->dateFirst()) - 2) / 7 + 1;
     } else if (part == QLatin1String("weekday"))
-        r = weekday(d);
+        r = weekdayFrom(d, ctx(c)->dateFirst());
     else if (part == QLatin1String("hour"))
         r = t.hour();
     else if (part == QLatin1String("minute"))
@@ -816,6 +837,8 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
         {"tsql_s2f", 1, fnS2F, true},
         {"tsql_d2s", 2, fnD2S, true},
         {"tsql_f2s", 1, fnF2S, true},
+        {"tsql_m2s", 2, fnM2S, true},
+        {"tsql_moneytext", 1, fnMoneyText, true},
         {"tsql_s2dt", 1, fnS2DT, false},
         {"tsql_s2dt", 2, fnS2DT, true},
         {"tsql_dt2s", 2, fnDT2S, true},

@@ -29,9 +29,20 @@ qint64 pow10(int n)
     return n >= 0 && n <= 18 ? p[n] : 0;
 }
 
+QDateTime roundedToDateTime(const QDateTime &dt)
+{
+    // DATETIME counts time in 1/300 s: .000, .003, .007, .010 ... and .999 is the next second
+    const int ms = dt.time().msec();
+    const int ticks = (ms * 3 + 5) / 10;
+    const int shown = (ticks * 10 + 1) / 3;
+    if (shown == ms)
+        return dt;
+    return dt.addMSecs(shown - ms);
+}
+
 QString dateTimeToStored(const QDateTime &dt)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return roundedToDateTime(dt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 QDateTime storedToDateTime(const QString &s)
@@ -194,64 +205,81 @@ QDateTime parseDateTime(const QString &input, const QString &dateFormat)
     return {};
 }
 
+bool validDateStyle(int style)
+{
+    return (style >= 0 && style <= 14) || style == 20 || style == 21 || style == 23 ||
+           (style >= 100 && style <= 114) || style == 120 || style == 121 || style == 126 || style == 127;
+}
+
 QString formatDateTime(const QDateTime &dt, int style)
 {
     const QDate d = dt.date();
     const QTime t = dt.time();
+    static const char *mon[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QString month = QLatin1String(mon[d.month() - 1]);
     auto p2 = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    auto y2 = [&]() { return p2(d.year() % 100); };
-    auto defaultStyle = [&]() {
-        static const char *mon[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // styles below 100 write the year with two digits (0, 9, 13, 20, 21 always with four)
+    const bool century = style >= 100;
+    const QString year = century ? QString::number(d.year()) : p2(d.year() % 100);
+    auto hour12 = [&](bool seconds) {
         int h = t.hour() % 12;
         if (h == 0)
             h = 12;
-        return QStringLiteral("%1 %2 %3 %4:%5%6")
-            .arg(QLatin1String(mon[d.month() - 1]))
-            .arg(d.day(), 2, 10, QLatin1Char(' '))
-            .arg(d.year())
-            .arg(h, 2, 10, QLatin1Char(' '))
-            .arg(p2(t.minute()))
-            .arg(t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+        QString s = QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char(' ')).arg(p2(t.minute()));
+        if (seconds)
+            s += QStringLiteral(":%1:%2").arg(p2(t.second())).arg(t.msec(), 3, 10, QLatin1Char('0'));
+        return s + (t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
     };
-    switch (style) {
+    auto monDdYyyy = [&]() {
+        return QStringLiteral("%1 %2 %3").arg(month).arg(d.day(), 2, 10, QLatin1Char(' ')).arg(d.year());
+    };
+    const QString dd = p2(d.day()), mm = p2(d.month());
+    switch (style % 100) {
+    case 0:
+        return monDdYyyy() + QLatin1Char(' ') + hour12(false);
     case 1:
-        return p2(d.month()) + QLatin1Char('/') + p2(d.day()) + QLatin1Char('/') + y2();
-    case 101:
-        return dt.toString(QStringLiteral("MM/dd/yyyy"));
+        return mm + QLatin1Char('/') + dd + QLatin1Char('/') + year;
+    case 2:
+        return year + QLatin1Char('.') + mm + QLatin1Char('.') + dd;
     case 3:
-        return p2(d.day()) + QLatin1Char('/') + p2(d.month()) + QLatin1Char('/') + y2();
-    case 103:
-        return dt.toString(QStringLiteral("dd/MM/yyyy"));
+        return dd + QLatin1Char('/') + mm + QLatin1Char('/') + year;
     case 4:
-        return p2(d.day()) + QLatin1Char('.') + p2(d.month()) + QLatin1Char('.') + y2();
-    case 104:
-        return dt.toString(QStringLiteral("dd.MM.yyyy"));
+        return dd + QLatin1Char('.') + mm + QLatin1Char('.') + year;
     case 5:
-        return p2(d.day()) + QLatin1Char('-') + p2(d.month()) + QLatin1Char('-') + y2();
-    case 105:
-        return dt.toString(QStringLiteral("dd-MM-yyyy"));
-    case 108:
+        return dd + QLatin1Char('-') + mm + QLatin1Char('-') + year;
+    case 6:
+        return dd + QLatin1Char(' ') + month + QLatin1Char(' ') + year;
+    case 7:
+        return month + QLatin1Char(' ') + dd + QStringLiteral(", ") + year;
     case 8:
         return dt.toString(QStringLiteral("HH:mm:ss"));
-    case 112:
-        return dt.toString(QStringLiteral("yyyyMMdd"));
+    case 9:
+        return monDdYyyy() + QLatin1Char(' ') + hour12(true);
+    case 10:
+        return mm + QLatin1Char('-') + dd + QLatin1Char('-') + year;
+    case 11:
+        return year + QLatin1Char('/') + mm + QLatin1Char('/') + dd;
     case 12:
-        return dt.toString(QStringLiteral("yyMMdd"));
+        return year + mm + dd;
+    case 13:
+        return dd + QLatin1Char(' ') + month + QLatin1Char(' ') + QString::number(d.year()) + QLatin1Char(' ') +
+               dt.toString(QStringLiteral("HH:mm:ss:zzz"));
+    case 14:
+        return dt.toString(QStringLiteral("HH:mm:ss:zzz"));
     case 20:
-    case 120:
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case 21:
-    case 121:
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     case 23:
         return dt.toString(QStringLiteral("yyyy-MM-dd"));
-    case 126:
-        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    case 114:
-        return dt.toString(QStringLiteral("HH:mm:ss:zzz"));
+    case 26:
+    case 27:
+        // ISO 8601: the milliseconds only when not zero
+        return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                    : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     default:
-        return defaultStyle();
+        return monDdYyyy() + QLatin1Char(' ') + hour12(false);
     }
 }
 
@@ -409,6 +437,32 @@ QString integerRangeError(qint64 v, const QString &type, const QString &source, 
     return QStringLiteral("8115: Arithmetic overflow error converting %1 to data type %2.")
         .arg(source.isEmpty() || source == QLatin1String("float") ? QStringLiteral("expression") : source,
              type);
+}
+
+QString moneyLiteralText(const QString &text)
+{
+    // "$1,234.56", "-$5", "$-5": a currency sign and thousands commas are allowed in a money value
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)\\s*\\$?\\s*([+-]?)(\\d[\\d,]*(?:\\.\\d*)?|\\.\\d+)\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch() || (!m.captured(1).isEmpty() && !m.captured(2).isEmpty()))
+        return text;
+    QString digits = m.captured(3);
+    digits.remove(QLatin1Char(','));
+    return m.captured(1) + m.captured(2) + digits;
+}
+
+QString moneyText(qint64 unitsTimes10000, int style)
+{
+    if (style == 2)
+        return Decimal(unitsTimes10000, 4).toString();
+    QString text = Decimal(unitsTimes10000, 4).rescaled(2).toString();
+    if (style == 1) {
+        const int dot = text.indexOf(QLatin1Char('.'));
+        const int first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+        for (int i = dot - 3; i > first; i -= 3)
+            text.insert(i, QLatin1Char(','));
+    }
+    return text;
 }
 
 Error unsupported(const QString &construct, int line)

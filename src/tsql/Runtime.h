@@ -14,13 +14,16 @@ namespace tsql {
 // 10^n for n in 0..18.
 qint64 pow10(int n);
 
-// DATETIME values are stored as text "yyyy-MM-dd HH:mm:ss.zzz".
+// DATETIME values are stored as text "yyyy-MM-dd HH:mm:ss.zzz", rounded to the type's 1/300 s.
+QDateTime roundedToDateTime(const QDateTime &dt);
 QString dateTimeToStored(const QDateTime &dt);
 QDateTime storedToDateTime(const QString &stored);
 
 // Reads a date string as SQL Server does (ISO forms always; others by DATEFORMAT "mdy", "dmy", "ymd" ...).
 // Returns an invalid QDateTime when the text is not a date.
 QDateTime parseDateTime(const QString &text, const QString &dateFormat);
+// The styles CONVERT knows for a date/time to text.
+bool validDateStyle(int style);
 // CONVERT(VARCHAR, datetime, style).
 QString formatDateTime(const QDateTime &dt, int style);
 
@@ -34,6 +37,11 @@ QString foldCase(const QString &s);
 // Empty when v fits the integer type ("tinyint", "smallint", "int", "bigint"), else "NNN: message" of
 // SQL Server's overflow error; source is "" for an integer value, "numeric" or "float" otherwise.
 QString integerRangeError(qint64 v, const QString &type, const QString &source, const QString &shown);
+
+// The plain number of a text given as MONEY ("$1,234.56" -> "1234.56"); other texts unchanged.
+QString moneyLiteralText(const QString &text);
+// MONEY as text (CAST and CONVERT styles 0, 1, 2): two decimals, two with thousands commas, four.
+QString moneyText(qint64 unitsTimes10000, int style);
 
 // The refusal of a construct the engine cannot run exactly: "<construct> não é suportado pelo mecanismo
 // embutido." (error 50000, severity 16).
@@ -55,6 +63,8 @@ struct FunctionContext
     virtual QString dateFormat() const = 0;
     virtual QString databaseName() const = 0;
     virtual QString loginName() const = 0;
+    // SET DATEFIRST: the day (1 = Monday ... 7 = Sunday) that DATEPART(weekday, ...) counts as 1.
+    virtual int dateFirst() const { return 7; }
 };
 void registerFunctions(sqlite3 *db, FunctionContext *context);
 

@@ -221,6 +221,8 @@ public:
         return QVariant();
     }
     QString dateFormat() const override { return dateFormatValue; }
+    int dateFirst() const override { return dateFirstValue; }
+    int dateFirstValue = 7;
     QString dateFormatValue = QStringLiteral("mdy");
     QString databaseName() const override { return dbName; }
     QString loginName() const override { return login; }
@@ -407,7 +409,7 @@ public:
             if (n == QLatin1String("@@app_name"))
                 return QStringLiteral("valtrix");
             if (n == QLatin1String("@@datefirst"))
-                return qlonglong(7);
+                return qlonglong(dateFirstValue);
             if (n == QLatin1String("@@nestlevel"))
                 return qlonglong(procDepth);
             if (n == QLatin1String("@@fetch_status"))
@@ -1644,10 +1646,12 @@ public:
         const QVariant api = toApi(v, from);
         if (to.isString()) {
             QString s;
-            if (from.isDecimal())
+            if (from.type == Type::Money || from.type == Type::SmallMoney)
+                s = moneyText(api.value<Decimal>().rescaled(4).units, 0);
+            else if (from.isDecimal())
                 s = api.value<Decimal>().toString();
             else if (from.isDate())
-                s = formatDateTime(api.toDateTime(), 0);
+                s = formatDateTime(api.toDateTime(), from.type == Type::Date ? 23 : 0);
             else
                 s = v.toString();
             if (to.size > 0)
@@ -1680,6 +1684,8 @@ public:
                                 error.section(QLatin1String(": "), 1));
                 return x;
             };
+            if (from.type == Type::Money || from.type == Type::SmallMoney)
+                return checked(Decimal(v.toLongLong(), from.scale).rescaled(0).units, QStringLiteral("money"));
             if (from.isDecimal())
                 return checked(v.toLongLong() / pow10(from.scale), QStringLiteral("numeric"));
             if (from.isFloat())
@@ -1741,12 +1747,15 @@ public:
                     l == QLatin1String("brazilian")) {
                     language = QStringLiteral("Português (Brasil)");
                     dateFormatValue = QStringLiteral("dmy");
+                    dateFirstValue = 7;
                 } else if (l == QLatin1String("us_english") || l == QLatin1String("english")) {
                     language = QStringLiteral("us_english");
                     dateFormatValue = QStringLiteral("mdy");
+                    dateFirstValue = 7;
                 } else if (l == QLatin1String("british")) {
                     language = QStringLiteral("British");
                     dateFormatValue = QStringLiteral("dmy");
+                    dateFirstValue = 1;
                 } else {
                     throw Error(
                         2738, 16, 1,
@@ -1776,15 +1785,28 @@ public:
                 schemaChanged();
             } else if (opt == QLatin1String("XACT_ABORT")) {
                 xactAbort = on;
-            } else if (opt == QLatin1String("TRANSACTION") || opt == QLatin1String("ANSI_NULLS") ||
-                       opt == QLatin1String("ANSI_PADDING") || opt == QLatin1String("ANSI_WARNINGS") ||
-                       opt == QLatin1String("ARITHABORT") || opt == QLatin1String("DATEFIRST") ||
-                       opt == QLatin1String("LOCK_TIMEOUT") || opt == QLatin1String("ROWCOUNT") ||
-                       opt == QLatin1String("NUMERIC_ROUNDABORT") ||
-                       opt == QLatin1String("ANSI_NULL_DFLT_ON") ||
-                       opt == QLatin1String("IMPLICIT_TRANSACTIONS") ||
+            } else if (opt == QLatin1String("DATEFIRST")) {
+                bool ok = false;
+                const int first = v.toInt(&ok);
+                if (!ok || first < 1 || first > 7)
+                    throw unsupported(QStringLiteral("SET DATEFIRST %1").arg(v), s.line);
+                dateFirstValue = first;
+            } else if (opt == QLatin1String("ANSI_NULLS") || opt == QLatin1String("ANSI_PADDING") ||
+                       opt == QLatin1String("ANSI_WARNINGS") || opt == QLatin1String("ARITHABORT") ||
+                       opt == QLatin1String("ANSI_NULL_DFLT_ON")) {
+                // the engine always behaves as with these ON
+                if (!on)
+                    throw unsupported(QStringLiteral("SET %1 %2").arg(opt, v), s.line);
+            } else if (opt == QLatin1String("NUMERIC_ROUNDABORT") ||
+                       opt == QLatin1String("IMPLICIT_TRANSACTIONS")) {
+                if (v != QLatin1String("OFF"))
+                    throw unsupported(QStringLiteral("SET %1 %2").arg(opt, v), s.line);
+            } else if (opt == QLatin1String("ROWCOUNT")) {
+                if (v != QLatin1String("0"))
+                    throw unsupported(QStringLiteral("SET ROWCOUNT %1").arg(v), s.line);
+            } else if (opt == QLatin1String("TRANSACTION") || opt == QLatin1String("LOCK_TIMEOUT") ||
                        opt == QLatin1String("DEADLOCK_PRIORITY") || opt == QLatin1String("STATISTICS")) {
-                // accepted; the engine behaves as with the defaults
+                // no effect on results: one connection holds the write lock for its whole transaction
             } else {
                 throw Error(195, 15, 10, QStringLiteral("'%1' is not a recognized SET option.").arg(opt),
                             s.line);

@@ -156,7 +156,8 @@ private slots:
         row("SELECT CONVERT(VARCHAR(10), CAST('2024-02-29 13:14:15.678' AS DATETIME), 103)", "29/02/2024");
         row("SELECT CONVERT(VARCHAR(8), CAST('2024-02-29' AS DATETIME), 112)", "20240229");
         row("SELECT CONVERT(VARCHAR(19), CAST('20240229 13:14:15' AS DATETIME), 120)", "2024-02-29 13:14:15");
-        row("SELECT CAST('2024-02-29 13:14:15.678' AS DATETIME)", "2024-02-29 13:14:15.678");
+        // DATETIME keeps time in 1/300 s: .678 is stored as .677
+        row("SELECT CAST('2024-02-29 13:14:15.678' AS DATETIME)", "2024-02-29 13:14:15.677");
         row("SET DATEFORMAT dmy SELECT CAST('05/01/2024' AS DATETIME)", "2024-01-05 00:00:00.000");
         row("SELECT CAST('01/05/2024' AS DATETIME)", "2024-01-05 00:00:00.000");
         row("SELECT CONVERT(DATETIME, '31/12/2025', 103)", "2025-12-31 00:00:00.000");
@@ -428,7 +429,8 @@ private slots:
         QCOMPARE(rs.columns[0].size, 10);
         QVERIFY(!rs.columns[0].nullable);
 
-        const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5, 678));
+        // .677 is a DATETIME value (1/300 s): it comes back unchanged
+        const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5, 677));
         m_session->execute(QStringLiteral("UPDATE TbCaixa SET Abertura = ?, Saldo = ? WHERE IdCaixa = ?"),
                            {when, QVariant::fromValue(Decimal::fromMoney(123456)), 2});
         const tsql::ExecResult back =

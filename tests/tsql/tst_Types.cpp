@@ -65,6 +65,23 @@ private slots:
         row("isnull of the null constant", "SELECT ISNULL(NULL, 'abc')", "abc");
         row("nullif of the null constant", "SELECT NULLIF(NULL, 1)", "erro 4151");
         row("nullif", "SELECT NULLIF(1, 1), NULLIF(2, 1)", "NULL,2");
+        // money
+        row("money as text", "SELECT CAST(CAST(1234.5678 AS MONEY) AS VARCHAR(20))", "1234.57");
+        row("money styles",
+            "DECLARE @m MONEY = 1234567.8951 SELECT CONVERT(VARCHAR(20), @m, 0), CONVERT(VARCHAR(20), @m, 1), "
+            "CONVERT(VARCHAR(20), @m, 2)",
+            "1234567.90,1,234,567.90,1234567.8951");
+        row("money to int rounds", "SELECT CAST(CAST(2.5 AS MONEY) AS INT), CAST(CAST(-2.5 AS MONEY) AS INT), "
+            "CAST(CAST(2.4 AS MONEY) AS INT)",
+            "3,-3,2");
+        row("money text with a currency sign",
+            "DECLARE @s VARCHAR(20) = '$1,234.5' SELECT CAST(CAST('$1.23' AS MONEY) AS VARCHAR(20)), "
+            "CAST(CAST(@s AS MONEY) AS VARCHAR(20))",
+            "1.23,1234.50");
+        row("money average keeps four decimals",
+            "DECLARE @t TABLE (m MONEY) INSERT @t VALUES (1), (2), (2), (2) "
+            "SELECT CONVERT(VARCHAR(20), AVG(m), 2), CAST(AVG(m) AS VARCHAR(20)) FROM @t",
+            "1.7500,1.75");
         // @@ROWCOUNT after assignments
         row("rowcount after set", "DECLARE @v INT SELECT 1 UNION ALL SELECT 2 SET @v = 5 SELECT @@ROWCOUNT", "1");
         row("rowcount after select assignment",
