@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -88,11 +89,17 @@ TFrmAuditoria::TFrmAuditoria(QWidget *parent, T_DmModeloConexao *conexao) : T_Fr
     grdAuditoria->setObjectName(QStringLiteral("grdAuditoria"));
     grdAuditoria->setReadOnly(true);
     grdAuditoria->setRowSelect(true);
-    grdAuditoria->setColumns({{QStringLiteral("DataHora"), QString(), 130},
-                              {QStringLiteral("Tabela"), QString(), 140},
+    // Full dates and the operation's caption fit in the font the grid has.
+    const QFontMetrics metricas = grdAuditoria->fontMetrics();
+    const int larguraData = metricas.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16;
+    const int larguraOperacao = qMax(metricas.horizontalAdvance(QStringLiteral("Operação")),
+                                     metricas.horizontalAdvance(QStringLiteral("Alteração"))) +
+                                24;
+    grdAuditoria->setColumns({{QStringLiteral("DataHora"), QString(), larguraData},
+                              {QStringLiteral("Tabela"), QString(), 130},
                               {QStringLiteral("_Usuario"), QString(), 110},
-                              {QStringLiteral("_Operacao"), QString(), 80},
-                              {QStringLiteral("ChaveDescricao"), QString(), 260}});
+                              {QStringLiteral("_Operacao"), QString(), larguraOperacao},
+                              {QStringLiteral("ChaveDescricao"), QString(), 240}});
     lblOperacoes->setBuddy(grdAuditoria);
     lblDescricaoOperacao = new QLabel(QStringLiteral("Descrição da operação"), TabAuditoria);
     lblDescricaoOperacao->setObjectName(QStringLiteral("lblDescricaoOperacao"));

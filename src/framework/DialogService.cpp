@@ -83,6 +83,8 @@ DialogAnswer mostrarMensagem(const DialogRequest &r)
     }
     if (QAbstractButton *escape = botoes.value(r.cancelButton))
         box.setEscapeButton(escape);
+    if (!r.detail.isEmpty())
+        box.setDetailedText(r.detail);
     box.exec();
     return DialogAnswer::clicar(int(botoes.indexOf(box.clickedButton())));
 }

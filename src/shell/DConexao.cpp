@@ -2,6 +2,7 @@
 
 #include "Comum/DataPacket.h"
 #include "Comum/PFuncoes.h"
+#include "db/DatabaseError.h"
 #include "framework/DialogService.h"
 #include "platform/SystemClock.h"
 #include "shell/DConfig.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -77,8 +80,85 @@ void TDmConexao::AbrirConexao()
                     ArquivoConexao::chaveConexao(t->valor(QStringLiteral("IdConexao")).toInt()))
             .trimmed();
 
-    Conectar(servidor, usuario, NomeAplicacao(), bancoDados, senha);
+    try {
+        Conectar(servidor, usuario, NomeAplicacao(), bancoDados, senha);
+    } catch (const db::DatabaseError &e) {
+        throw FalhaAbertura(servidor, bancoDados, usuario, e);
+    }
     VerificarServidor();
+}
+
+EErroDetalhado TDmConexao::FalhaAbertura(const QString &servidor, const QString &bancoDados,
+                                         const QString &usuario, const std::exception &erro)
+{
+    const auto *banco = dynamic_cast<const db::DatabaseError *>(&erro);
+    if (!banco) {
+        if (const auto *nosso = dynamic_cast<const Exception *>(&erro))
+            return EErroDetalhado(nosso->message(), DetalheDoErro(erro));
+        return EErroDetalhado(QStringLiteral("Não foi possível abrir a conexão com o banco de dados."),
+                              QString::fromUtf8(erro.what()));
+    }
+    // Every record the driver gave, as it gave them, for the details.
+    QStringList registros;
+    for (const db::ErrorRecord &r : banco->records())
+        registros << db::DatabaseError::stripVendorTags(r.message);
+    registros.removeAll(QString());
+    registros.removeDuplicates();
+    const QString original = registros.isEmpty() ? banco->driverMessage() : registros.join(QLatin1Char('\n'));
+    const TFalhaConexao falha = ClassificarFalhaConexao(banco->message() + QLatin1Char('\n') + original,
+                                                        banco->sqlState(), banco->nativeError());
+    const auto aspas = [](const QString &texto) { return QLatin1Char('"') + texto + QLatin1Char('"'); };
+
+    QString texto;
+    if (servidor.trimmed().compare(db::ConnectionParams::EmbeddedServerName, Qt::CaseInsensitive) == 0) {
+        db::ConnectionParams p;
+        p.database = bancoDados;
+        const QString arquivo = QDir::toNativeSeparators(p.embeddedFilePath());
+        if (bancoDados.trimmed().isEmpty())
+            texto = QStringLiteral("O arquivo do banco de dados não foi informado na conexão.");
+        else if (!QFileInfo(p.embeddedFilePath()).isFile())
+            texto = QStringLiteral("O arquivo do banco de dados não foi encontrado: ") + aspas(arquivo) +
+                    QLatin1Char('.');
+        else if (falha == TFalhaConexao::Login)
+            texto = QStringLiteral("O banco de dados ") + aspas(arquivo) +
+                    QStringLiteral(" recusou o usuário ") + aspas(usuario) +
+                    QStringLiteral(" ou a sua senha.");
+        else
+            texto = QStringLiteral("O arquivo ") + aspas(arquivo) +
+                    QStringLiteral(" não é um banco de dados do sistema ou está danificado.");
+    } else {
+        switch (falha) {
+        case TFalhaConexao::Rede:
+            texto = QStringLiteral("Não foi possível conectar ao servidor do banco de dados ") +
+                    aspas(servidor) +
+                    QStringLiteral(": o servidor não foi encontrado, está desligado ou recusou a conexão.");
+            break;
+        case TFalhaConexao::Tempo:
+            texto = QStringLiteral("O servidor do banco de dados ") + aspas(servidor) +
+                    QStringLiteral(" demorou mais que o permitido para responder (timeout expired).");
+            break;
+        case TFalhaConexao::Login:
+            texto = QStringLiteral("O servidor do banco de dados ") + aspas(servidor) +
+                    QStringLiteral(" recusou o usuário ") + aspas(usuario) +
+                    QStringLiteral(" ou a sua senha.");
+            break;
+        case TFalhaConexao::BancoDados:
+            texto = QStringLiteral("O banco de dados ") + aspas(bancoDados) +
+                    QStringLiteral(" não foi encontrado no servidor ") + aspas(servidor) +
+                    QStringLiteral(", ou o usuário ") + aspas(usuario) +
+                    QStringLiteral(" não tem acesso a ele.");
+            break;
+        case TFalhaConexao::Driver:
+            texto = TraduzirFalhaConexao(banco->message() + QLatin1Char('\n') + original);
+            break;
+        case TFalhaConexao::Nenhuma:
+            break;
+        }
+    }
+    if (texto.isEmpty())
+        texto = QStringLiteral("O banco de dados ") + aspas(bancoDados) +
+                QStringLiteral(" respondeu com um erro ao abrir a conexão.");
+    return EErroDetalhado(texto, original);
 }
 
 bool TDmConexao::ServidorForneceUtc(const QString &versao)
@@ -120,7 +200,11 @@ void TDmConexao::TestarConexao(const ParametrosTesteConexao &parametros)
     if (aplicacao.startsWith(prefixoAplicacao))
         aplicacao = aplicacao.mid(prefixoAplicacao.size());
     db::Connection conexao;
-    conexao.open(ParametrosConexao(parametros.servidor, parametros.usuario, aplicacao, parametros.bancoDados,
-                                   parametros.senha));
+    try {
+        conexao.open(ParametrosConexao(parametros.servidor, parametros.usuario, aplicacao,
+                                       parametros.bancoDados, parametros.senha));
+    } catch (const db::DatabaseError &e) {
+        throw FalhaAbertura(parametros.servidor, parametros.bancoDados, parametros.usuario, e);
+    }
     conexao.close();
 }

@@ -4,6 +4,7 @@
 // server. While it exists it is the connection the error handler rolls back and the one the settings
 // window's "Testar" is built on.
 
+#include "Comum/ErroDetalhado.h"
 #include "framework/DModeloConexao.h"
 
 class TDmConfig;
@@ -37,6 +38,11 @@ public:
     static bool ServidorForneceUtc(const QString &versao);
     // The settings window's test: opens a second connection with these settings and closes it.
     static void TestarConexao(const ParametrosTesteConexao &parametros);
+
+    // Why a connection with these settings did not open, in Portuguese, with the driver's own text as
+    // the detail; an error of ours (already in Portuguese) keeps its text.
+    static EErroDetalhado FalhaAbertura(const QString &servidor, const QString &bancoDados,
+                                        const QString &usuario, const std::exception &erro);
 
 private:
     TDmConfig *config() const;

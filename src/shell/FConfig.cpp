@@ -1,11 +1,13 @@
 #include "shell/FConfig.h"
 
 #include "Comum/DataPacket.h"
+#include "Comum/ErroDetalhado.h"
 #include "Comum/IniArquivo.h"
 #include "Comum/PFuncoes.h"
 #include "framework/DialogService.h"
 #include "platform/ClientAliases.h"
 #include "shell/DConfig.h"
+#include "shell/UTratamentoErro.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -436,8 +438,17 @@ void TFrmConfig::Selecionar()
     TTabelaConfig *t = m_config->cdsConexao;
     if (t->vazia() || t->estado() == TTabelaConfig::Estado::Insercao)
         return;
+    const bool editado = t->emEdicao();
     t->gravar();
-    m_config->SelecionarConexao(t->valor(cIdConexao).toInt());
+    const int id = t->valor(cIdConexao).toInt();
+    if (editado)
+        m_falharam.remove(id); // settings changed since the attempt that failed
+    if (m_falharam.contains(id) &&
+        DialogService::mensagem(QStringLiteral("A última tentativa de conexão com este servidor falhou. "
+                                               "Deseja selecioná-lo mesmo assim?"),
+                                windowTitle(), TipoMensagem::Confirmacao, mbYes | mbNo, mrNo) != mrYes)
+        return;
+    m_config->SelecionarConexao(id);
     accept();
 }
 
@@ -493,6 +504,7 @@ void TFrmConfig::Gravar()
     if (!edtEndereco->text().isEmpty() && !servidor.isEmpty())
         registrarAlias(servidor, edtEndereco->text(), edtPorta->value());
     m_config->cdsConexao->gravar();
+    m_falharam.remove(m_config->cdsConexao->valor(cIdConexao).toInt());
 }
 
 void TFrmConfig::Cancelar()
@@ -527,14 +539,17 @@ void TFrmConfig::testarConexao(bool mostrarSucesso)
     p.senha = m_config->SenhaDescriptografada();
     p.bancoDados = t->valor(cBancoDados).toString();
     p.aplicacao = QStringLiteral("ADO_") + QCoreApplication::applicationName();
+    const int id = t->valor(cIdConexao).toInt();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         testador()(p);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        throw Exception(QStringLiteral("Conexão falhou.\n\n") + mensagemDe(e));
+        m_falharam.insert(id);
+        throw EErroDetalhado(QStringLiteral("Conexão falhou.\n\n") + mensagemDe(e), DetalheDoErro(e));
     }
     QApplication::restoreOverrideCursor();
+    m_falharam.remove(id);
     if (mostrarSucesso)
         DialogService::informacao(QStringLiteral("Conexão realizada com sucesso."), windowTitle());
 }
@@ -613,6 +628,11 @@ void TFrmConfig::Importar()
     testarConexao(false);
 }
 
+void TFrmConfig::RegistrarFalha(int idConexao)
+{
+    m_falharam.insert(idConexao);
+}
+
 int TFrmConfig::ExibirModal()
 {
     return exec() == QDialog::Accepted ? mrOk : mrCancel;
@@ -631,8 +651,8 @@ int TFrmConfig::Iniciar(const QString &argumento)
     } catch (const EAbortSilencioso &) {
         return mrCancel;
     } catch (const std::exception &e) {
-        DialogService::mensagem(mensagemDe(e), QCoreApplication::applicationName(),
-                                TipoMensagem::Personalizada);
+        MensagemDetalhada(mensagemDe(e), QCoreApplication::applicationName(), TipoMensagem::Personalizada,
+                          false, DetalheDoErro(e));
         return mrCancel;
     }
     return mrOk;

@@ -3,6 +3,7 @@
 // client aliases, the connection test, and export and import of configuration files (.dat).
 
 #include <QDialog>
+#include <QSet>
 
 #include <functional>
 
@@ -46,6 +47,9 @@ public:
     int Iniciar(const QString &argumento);
     // Shows the window modally; mrOk when a connection was selected, otherwise mrCancel.
     int ExibirModal();
+    // Notes that the last attempt to connect with this connection failed: selecting it asks first.
+    // A successful "Testar" clears it.
+    void RegistrarFalha(int idConexao);
 
     // The actions, as the toolbar and the keys run them.
     void Selecionar();
@@ -74,6 +78,7 @@ private:
 
     TDmConfig *m_config;
     QString m_ultimaProcura;
+    QSet<int> m_falharam; // connections whose last attempt failed
     bool m_sincronizando = false;
 
     QToolBar *tlbConfig = nullptr;

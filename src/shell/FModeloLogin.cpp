@@ -76,7 +76,7 @@ T_FrmModeloLogin::T_FrmModeloLogin(QWidget *parent) : QDialog(parent, Qt::Dialog
     linha->setFrameShadow(QFrame::Sunken);
     painelLayout->addWidget(linha);
 
-    lblContato = rotulo(QStringLiteral("<b>Valtrix Sistemas</b><br>"
+    lblContato = rotulo(QStringLiteral("<b>Valtrix Consultoria</b><br>"
                                        "Cantinas e almoxarifados escolares<br><br>"
                                        "Suporte técnico:<br>"
                                        "(11) 4000-2026<br>"

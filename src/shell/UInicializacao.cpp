@@ -75,6 +75,51 @@ int ExecutarJanelaPrincipal(TFrmMenuPrincipal &janela)
     return codigo;
 }
 
+// Opens the database connection and loads the global parameters. When that fails the operator reads
+// why, in Portuguese, and may pick another connection in the settings window; the start-up then goes
+// on with it. Declining ends the program.
+constexpr int Continuar = -1;
+
+int AbrirBancoDados(ObjetosGlobais &objetos, TFrmSplash &splash)
+{
+    TTabelaConfig *conexoes = objetos.config->cdsConexao;
+    for (;;) {
+        splash.MostrarMensagem(QStringLiteral("Abrindo conexão com o banco de dados..."));
+        int idConexao = 0;
+        QString texto, detalhe;
+        try {
+            objetos.conexao->AbrirConexao();
+            objetos.acesso->CarregarParametrosGlobais();
+            return Continuar;
+        } catch (const EAbortSilencioso &) {
+            throw;
+        } catch (const std::exception &e) {
+            const auto campo = [conexoes](const char *nome) {
+                return conexoes->registroAtual() < 0 ? QString()
+                                                     : conexoes->valor(QLatin1String(nome)).toString();
+            };
+            idConexao = campo("IdConexao").toInt();
+            const EErroDetalhado falha =
+                TDmConexao::FalhaAbertura(campo("NomeServidor"), campo("BancoDados"), campo("UsuarioBD"), e);
+            texto = falha.message();
+            detalhe = falha.detalhe();
+        }
+        objetos.conexao->Conexao->close();
+        splash.hide();
+        if (MensagemDetalhada(texto + QStringLiteral("\r\n\r\nDeseja abrir a configuração de acesso ao "
+                                                     "sistema?"),
+                              QApplication::applicationName(), TipoMensagem::Aviso, true, detalhe) != mrYes)
+            return SaidaErro;
+        TFrmConfig janela(objetos.config.get());
+        if (idConexao > 0)
+            janela.RegistrarFalha(idConexao);
+        if (janela.ExibirModal() != mrOk)
+            return 0;
+        splash.show();
+        splash.repaint();
+    }
+}
+
 int CaminhoLocal(ObjetosGlobais &objetos, const TEstadoConfiguracao &estado, const QStringList &argumentos)
 {
     TFrmSplash splash(QApplication::applicationName());
@@ -92,9 +137,8 @@ int CaminhoLocal(ObjetosGlobais &objetos, const TEstadoConfiguracao &estado, con
             return 0;
     }
 
-    splash.MostrarMensagem(QStringLiteral("Abrindo conexão com o banco de dados..."));
-    objetos.conexao->AbrirConexao();
-    objetos.acesso->CarregarParametrosGlobais();
+    if (const int codigo = AbrirBancoDados(objetos, splash); codigo != Continuar)
+        return codigo;
     // The update check comes here with its own window.
     splash.MostrarMensagem(QStringLiteral("Preparando objetos principais do sistema..."));
     splash.hide();
@@ -189,7 +233,7 @@ bool ConfiguracaoNecessaria(const TEstadoConfiguracao &estado, const QStringList
 
 QString MensagemErroInicializacao(const QString &mensagem)
 {
-    return QStringLiteral("Erro na inicialização : \r\n\r\n") + mensagem +
+    return QStringLiteral("Erro na inicialização: \r\n\r\n") + mensagem +
            QStringLiteral("\r\n\r\nO sistema será finalizado.");
 }
 

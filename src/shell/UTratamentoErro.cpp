@@ -1,6 +1,6 @@
 #include "shell/UTratamentoErro.h"
 
-#include "Comum/Excecoes.h"
+#include "Comum/ErroDetalhado.h"
 #include "framework/Aplicacao.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <initializer_list>
 
 namespace {
 
@@ -59,7 +61,58 @@ QString mensagemDe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+bool contemAlgum(const QString &texto, std::initializer_list<const char *> trechos)
+{
+    for (const char *trecho : trechos) {
+        if (texto.contains(QString::fromUtf8(trecho), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+TFalhaConexao ClassificarFalhaConexao(const QString &mensagem, const QString &sqlState, int erroNativo)
+{
+    if (erroNativo == 4060 || mensagem.contains(QLatin1String("Cannot open database")))
+        return TFalhaConexao::BancoDados;
+    if (erroNativo == 18456 || sqlState == QLatin1String("28000") ||
+        mensagem.contains(QLatin1String("Login failed")))
+        return TFalhaConexao::Login;
+    if (sqlState == QLatin1String("HYT00") || sqlState == QLatin1String("HYT01") ||
+        mensagem.contains(QLatin1String("Timeout expired"), Qt::CaseInsensitive))
+        return TFalhaConexao::Tempo;
+    if (sqlState == QLatin1String("IM002") || sqlState == QLatin1String("IM003") ||
+        contemAlgum(mensagem, {"Can't open lib", "Data source name not found", "Driver Manager"}))
+        return TFalhaConexao::Driver;
+    if (sqlState.startsWith(QLatin1String("08")) ||
+        contemAlgum(mensagem, {"General network error.", "Falha de conexão", "Erro geral de rede",
+                               "Unable to connect", "is unavailable or does not exist", "Connection refused",
+                               "Communication link failure", "Server does not exist"}))
+        return TFalhaConexao::Rede;
+    return TFalhaConexao::Nenhuma;
+}
+
+QString TraduzirFalhaConexao(const QString &mensagem)
+{
+    switch (ClassificarFalhaConexao(mensagem)) {
+    case TFalhaConexao::Rede:
+        return QStringLiteral("Não foi possível conectar ao servidor do banco de dados: o servidor não foi "
+                              "encontrado, está desligado ou recusou a conexão.");
+    case TFalhaConexao::Tempo:
+        return QStringLiteral("A consulta ao banco de dados demorou mais que o permitido (timeout expired).");
+    case TFalhaConexao::Login:
+        return QStringLiteral("O servidor do banco de dados recusou o usuário ou a senha da conexão.");
+    case TFalhaConexao::BancoDados:
+        return QStringLiteral("O banco de dados não foi encontrado, ou o usuário da conexão não tem acesso "
+                              "a ele.");
+    case TFalhaConexao::Driver:
+        return QStringLiteral("O driver ODBC do SQL Server não está instalado nesta estação.");
+    case TFalhaConexao::Nenhuma:
+        break;
+    }
+    return {};
+}
 
 const QString TTratamentoErro::MensagemConexaoPerdida =
     QStringLiteral("A conexão com o banco de dados foi perdida. Por favor reinicie o sistema.");
@@ -146,6 +199,9 @@ QString TTratamentoErro::TraduzirMensagem(const QString &original, bool *conexao
     } else if (contem("Violation of PRIMARY KEY constraint")) {
         mensagem = QStringLiteral("Não foi possível efetuar a operação por existir uma ou mais informações "
                                   "duplicadas (chave primária duplicada).");
+    } else if (const QString falha = TraduzirFalhaConexao(servidor); !falha.isEmpty()) {
+        // A login refused or a database that is not there: no driver text for the operator.
+        mensagem = falha;
     } else {
         mensagem.remove(QStringLiteral("General SQL error.") + CRLF);
         TratarMensagemModulo(mensagem);
@@ -158,10 +214,10 @@ void TTratamentoErro::TratarExcecao(QObject *sender, const std::exception &error
     Q_UNUSED(sender)
     if (dynamic_cast<const EAbortSilencioso *>(&error))
         return;
-    TratarMensagem(mensagemDe(error));
+    TratarMensagem(mensagemDe(error), DetalheDoErro(error));
 }
 
-void TTratamentoErro::TratarMensagem(const QString &original)
+void TTratamentoErro::TratarMensagem(const QString &original, const QString &detalheOriginal)
 {
     try {
         if (desfazerTransacao())
@@ -172,14 +228,19 @@ void TTratamentoErro::TratarMensagem(const QString &original)
     try {
         bool conexaoPerdida = false;
         const QString texto = TraduzirMensagem(original, &conexaoPerdida);
+        // The driver's own text of a connection failure stays in the details, never in front.
+        QString detalhe = detalheOriginal;
+        if (detalhe.isEmpty() && ClassificarFalhaConexao(original) != TFalhaConexao::Nenhuma)
+            detalhe = original;
         if (conexaoPerdida) {
-            MostrarErro(MensagemConexaoPerdida);
+            MostrarErro(MensagemConexaoPerdida, detalhe);
             if (encerrarPrograma())
                 encerrarPrograma()();
             else
                 Aplicacao::terminar(1);
+            return;
         }
-        MostrarErro(texto);
+        MostrarErro(texto, detalhe);
     } catch (...) {
     }
 }
@@ -187,6 +248,24 @@ void TTratamentoErro::TratarMensagem(const QString &original)
 void TTratamentoErroModuloAtual::TratarMensagemModulo(QString &mensagem)
 {
     Q_UNUSED(mensagem)
+}
+
+int MensagemDetalhada(const QString &texto, const QString &titulo, TipoMensagem tipo, bool pergunta,
+                      const QString &detalhe)
+{
+    DialogRequest r;
+    r.kind = DialogRequest::Kind::Message;
+    r.tipo = tipo;
+    r.title = titulo;
+    r.text = texto;
+    r.detail = detalhe;
+    r.results = pergunta ? QList<int>{mrYes, mrNo} : QList<int>{mrOk};
+    for (const int resultado : std::as_const(r.results))
+        r.buttons << DialogService::legenda(resultado);
+    r.defaultButton = 0;
+    r.cancelButton = int(r.results.size()) - 1;
+    const DialogAnswer a = DialogService::perguntar(r);
+    return a.button < 0 || a.button >= r.results.size() ? mrCancel : r.results.at(a.button);
 }
 
 int MensagemPersonalizada(const QString &caption, const QString &texto, int tipoIcone, bool focarPainel,

@@ -22,7 +22,8 @@ public:
 
     // The handler operation: never raises, always ends with the error window.
     void TratarExcecao(QObject *sender, const std::exception &error);
-    void TratarMensagem(const QString &mensagem);
+    // `detalhe` goes to the error window's details; a driver text that is translated goes there too.
+    void TratarMensagem(const QString &mensagem, const QString &detalhe = QString());
 
     // The text shown for an error message; `conexaoPerdida` tells that the connection is gone.
     QString TraduzirMensagem(const QString &mensagem, bool *conexaoPerdida = nullptr);
@@ -41,6 +42,16 @@ public:
     static const QString MensagemConexaoPerdida;
 };
 
+// What kind of failure a driver reports when a database cannot be reached, opened or logged into.
+enum class TFalhaConexao { Nenhuma, Rede, Tempo, Login, BancoDados, Driver };
+
+// Classifies a driver's text (and, when known, its SQLSTATE and native error number).
+TFalhaConexao ClassificarFalhaConexao(const QString &mensagem, const QString &sqlState = QString(),
+                                      int erroNativo = 0);
+// The Portuguese sentence for such a failure without naming server or database; empty when the text
+// is none of these.
+QString TraduzirFalhaConexao(const QString &mensagem);
+
 class TTratamentoErroModuloAtual : public TTratamentoErro
 {
     Q_OBJECT
@@ -49,6 +60,13 @@ public:
     using TTratamentoErro::TTratamentoErro;
     void TratarMensagemModulo(QString &mensagem) override;
 };
+
+enum class TipoMensagem;
+
+// A standard message box whose detail (a driver's own text) is shown only on request: "Sim" and
+// "Não" when it asks, otherwise "Ok". Returns the modal result of the button, mrCancel when closed.
+int MensagemDetalhada(const QString &texto, const QString &titulo, TipoMensagem tipo, bool pergunta,
+                      const QString &detalhe);
 
 // The message dialog with free button captions. Icon kinds: 0 warning, 1 error, 2 information,
 // 3 question, 4 none. Returns the number of the chosen button, or -1 when closed without one.

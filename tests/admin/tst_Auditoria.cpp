@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -336,6 +337,18 @@ private slots:
         QCOMPARE(form.grdAuditoria->model()->index(1, 3).data().toString(), QStringLiteral("Inserção"));
         QCOMPARE(form.grdAuditoria->model()->index(0, 4).data().toString(), QStringLiteral("TbProduto 1"));
         QCOMPARE(form.memDescricaoOperacao->toPlainText(), QStringLiteral("Preço de venda: 4.50"));
+        // At the window's default size the full date and the operation's caption and values fit, and
+        // the columns stay inside the grid.
+        const QFontMetrics metricas = form.grdAuditoria->fontMetrics();
+        const auto cabe = [&](int coluna, const QString &texto) {
+            return form.grdAuditoria->columnWidth(coluna) >= metricas.horizontalAdvance(texto) + 8;
+        };
+        QVERIFY(cabe(0, QStringLiteral("10/12/2026 08:00:00")));
+        QVERIFY(cabe(3, QStringLiteral("Operação")) && cabe(3, QStringLiteral("Alteração")));
+        int soma = 0;
+        for (int c = 0; c < 5; ++c)
+            soma += form.grdAuditoria->columnWidth(c);
+        QVERIFY(soma <= form.grdAuditoria->viewport()->width() + 2);
 
         // A change of a filter closes the list; the next refresh applies it.
         form.chkTabela->click();

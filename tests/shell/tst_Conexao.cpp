@@ -3,6 +3,7 @@
 #include "ProgramaDemo.h"
 
 #include "Comum/DataPacket.h"
+#include "Comum/ErroDetalhado.h"
 #include "Comum/PFuncoes.h"
 #include "db/Command.h"
 #include "db/DataSet.h"
@@ -17,8 +18,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -29,6 +32,13 @@ const QString &Login = testlib::LoginBancoDemo;
 const QString &Senha = testlib::SenhaBancoDemo;
 
 using testlib::mensagemDe;
+
+void escreverArquivo(const QString &caminho, const char *conteudo)
+{
+    QFile f(caminho);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(conteudo);
+}
 
 QString ids(db::Connection &c)
 {
@@ -231,14 +241,142 @@ private slots:
         QVERIFY(!m_dm->ExisteRegistro(QStringLiteral("SELECT IdUsuario FROM #TempTable")));
     }
 
-    void senhaErradaPropagaOErroDoDriver()
+    // The operator reads what failed in Portuguese; the driver's text stays in the details.
+    void senhaErradaDizOQueFalhou()
     {
         if (!estacao(QStringLiteral("errada")))
             return;
-        QCOMPARE(mensagemDe([this] { m_dm->AbrirConexao(); }),
-                 QStringLiteral("Login failed for user 'valtrix'."));
+        try {
+            m_dm->AbrirConexao();
+            QFAIL("opened with a wrong password");
+        } catch (const EErroDetalhado &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("O banco de dados \"%1\" recusou o usuário \"valtrix\" ou a "
+                                    "sua senha.")
+                         .arg(QDir::toNativeSeparators(m_pasta->filePath(QStringLiteral("demo.db")))));
+            QCOMPARE(e.detalhe(), QStringLiteral("Login failed for user 'valtrix'."));
+        }
         QVERIFY(!conexao().isOpen());
         QVERIFY(m_dm->NomeServidor().isEmpty());
+    }
+
+    // Each kind of failure of the real drivers, as the settings window's test and the start-up see it.
+    void falhasDeAberturaEmPortugues_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("banco");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("esperado"); // %1: the program folder, %2: the closed port
+        QTest::addColumn<QString>("detalhe");
+        QTest::newRow("arquivo que não existe")
+            << "(embutido)"
+            << "sumiu.db" << Senha << "O arquivo do banco de dados não foi encontrado: \"%1sumiu.db\"."
+            << "Cannot open database \"sumiu\" requested by the login. The login failed.";
+        QTest::newRow("arquivo que não é banco")
+            << "(embutido)"
+            << "lixo.db" << Senha
+            << "O arquivo \"%1lixo.db\" não é um banco de dados do sistema ou está danificado."
+            << "";
+        QTest::newRow("senha errada")
+            << "(embutido)"
+            << "demo.db"
+            << "errada"
+            << "O banco de dados \"%1demo.db\" recusou o usuário \"valtrix\" ou a sua "
+               "senha."
+            << "Login failed for user 'valtrix'.";
+        QTest::newRow("servidor que recusa")
+            << "127.0.0.1,%2"
+            << "Escola" << Senha
+            << "Não foi possível conectar ao servidor do banco de dados \"127.0.0.1,%2\": o servidor não foi "
+               "encontrado, está desligado ou recusou a conexão."
+            << "";
+    }
+
+    void falhasDeAberturaEmPortugues()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, banco);
+        QFETCH(QString, senha);
+        QFETCH(QString, esperado);
+        QFETCH(QString, detalhe);
+        if (!estacao())
+            return;
+        escreverArquivo(m_pasta->filePath(QStringLiteral("lixo.db")), "isto não é um banco de dados");
+        // A port nobody listens on: the server refuses the connection.
+        QTcpServer escuta;
+        QVERIFY(escuta.listen(QHostAddress::LocalHost));
+        const QString porta = QString::number(escuta.serverPort());
+        escuta.close();
+        const QString pasta = QDir::toNativeSeparators(m_pasta->path() + QLatin1Char('/'));
+        servidor.replace(QLatin1String("%2"), porta);
+        esperado.replace(QLatin1String("%1"), pasta).replace(QLatin1String("%2"), porta);
+
+        ParametrosTesteConexao p;
+        p.servidor = servidor;
+        p.bancoDados = banco;
+        p.usuario = Login;
+        p.senha = senha;
+        p.aplicacao = QStringLiteral("ADO_teste");
+        try {
+            TDmConexao::TestarConexao(p);
+            QFAIL("opened");
+        } catch (const EErroDetalhado &e) {
+            QCOMPARE(e.message(), esperado);
+            QVERIFY2(e.detalhe().startsWith(detalhe), qPrintable(e.detalhe()));
+            QVERIFY(!e.detalhe().isEmpty());
+        }
+    }
+
+    // What the SQL Server driver reports, for the kinds a test machine cannot provoke.
+    void falhasDoServidorEmPortugues_data()
+    {
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<int>("nativo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("login") << "28000" << 18456 << "[FreeTDS][SQL Server]Login failed for user 'sa'."
+                               << "O servidor do banco de dados \"ESCOLA\" recusou o usuário \"sa\" ou a sua "
+                                  "senha.";
+        QTest::newRow("banco")
+            << "42000" << 4060
+            << "[Microsoft][ODBC Driver 17 for SQL Server][SQL Server]Cannot open database "
+               "\"Cantina\" requested by the login. The login failed."
+            << "O banco de dados \"Cantina\" não foi encontrado no servidor \"ESCOLA\", ou o "
+               "usuário \"sa\" não tem acesso a ele.";
+        QTest::newRow("tempo") << "HYT00" << 0 << "[FreeTDS][SQL Server]Login timeout expired"
+                               << "O servidor do banco de dados \"ESCOLA\" demorou mais que o permitido para "
+                                  "responder (timeout expired).";
+        QTest::newRow("rede")
+            << "08001" << 20009
+            << "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or "
+               "does not exist"
+            << "Não foi possível conectar ao servidor do banco de dados \"ESCOLA\": o servidor "
+               "não foi encontrado, está desligado ou recusou a conexão.";
+        QTest::newRow("driver") << "IM002" << 0
+                                << "[unixODBC][Driver Manager]Data source name not found and no default "
+                                   "driver specified"
+                                << "O driver ODBC do SQL Server não está instalado nesta estação.";
+        QTest::newRow("outro erro")
+            << "42000" << 2812 << "Could not find stored procedure 'dbo.SpCliente'."
+            << "O banco de dados \"Cantina\" respondeu com um erro ao abrir a conexão.";
+    }
+
+    void falhasDoServidorEmPortugues()
+    {
+        QFETCH(QString, estado);
+        QFETCH(int, nativo);
+        QFETCH(QString, texto);
+        QFETCH(QString, esperado);
+        const db::DatabaseError erro = db::DatabaseError::fromRecords({{estado, nativo, texto}}, QString());
+        const EErroDetalhado falha = TDmConexao::FalhaAbertura(
+            QStringLiteral("ESCOLA"), QStringLiteral("Cantina"), QStringLiteral("sa"), erro);
+        QCOMPARE(falha.message(), esperado);
+        QCOMPARE(falha.detalhe(), db::DatabaseError::stripVendorTags(texto));
+        // Errors of ours pass as they are.
+        const EErroDetalhado nossa = TDmConexao::FalhaAbertura(
+            QStringLiteral("ESCOLA"), QStringLiteral("Cantina"), QStringLiteral("sa"),
+            Exception(QStringLiteral("Nenhuma conexão com o banco de dados foi configurada.")));
+        QCOMPARE(nossa.message(), QStringLiteral("Nenhuma conexão com o banco de dados foi configurada."));
     }
 
     // --- the clock -----------------------------------------------------------------------------
@@ -461,7 +599,8 @@ private slots:
                                  << "";
         QTest::newRow("senha errada") << "errada"
                                       << ""
-                                      << "Conexão falhou.\n\nLogin failed for user 'valtrix'.";
+                                      << "Conexão falhou.\n\nO banco de dados \"%1\" recusou o usuário "
+                                         "\"valtrix\" ou a sua senha.";
     }
 
     void testarPelaJanela()
@@ -471,6 +610,8 @@ private slots:
         QFETCH(QString, erro);
         if (!estacao(senha))
             return;
+        if (!erro.isEmpty())
+            erro = erro.arg(QDir::toNativeSeparators(m_pasta->filePath(QStringLiteral("demo.db"))));
         TFrmConfig janela(m_config.get());
         DialogRecorder dialogos;
         QCOMPARE(mensagemDe([&] { janela.findChild<QPushButton *>(QStringLiteral("btnTestar"))->click(); }),
@@ -487,7 +628,8 @@ private slots:
         QTest::addColumn<QString>("erro");
         QTest::newRow("sucesso") << Senha << "";
         QTest::newRow("senha errada") << "errada"
-                                      << "Conexão falhou.\n\nLogin failed for user 'valtrix'.";
+                                      << "Conexão falhou.\n\nO banco de dados \"%1\" recusou o usuário "
+                                         "\"valtrix\" ou a sua senha.";
     }
 
     void importarTestaAConexao()
@@ -496,6 +638,8 @@ private slots:
         QFETCH(QString, erro);
         if (!estacao())
             return;
+        if (!erro.isEmpty())
+            erro = erro.arg(QDir::toNativeSeparators(m_pasta->filePath(QStringLiteral("demo.db"))));
         const QString arquivo = m_pasta->filePath(QStringLiteral("escola.dat"));
         {
             QFile f(arquivo);

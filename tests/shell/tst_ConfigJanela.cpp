@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "Comum/DataPacket.h"
+#include "Comum/ErroDetalhado.h"
 #include "Comum/IniArquivo.h"
 #include "Comum/PFuncoes.h"
 #include "framework/DialogService.h"
@@ -301,6 +302,47 @@ private slots:
         QCOMPARE(p.linhas().at(1).at(1).toString(), QStringLiteral("A"));
         QCOMPARE(p.linhas().at(1).at(6), QVariant(true));
         QVERIFY(!p.linhas().at(0).at(6).toBool());
+    }
+
+    // After a failed "Testar", F9 asks first; a test that passes, or an edit, lifts the question.
+    void selecionarDepoisDeFalharPergunta()
+    {
+        digitarConexao(QStringLiteral("A"), QStringLiteral("Um"), QStringLiteral("u"), QStringLiteral("p"));
+        bool recusar = true;
+        TFrmConfig::setTestadorConexao([&](const ParametrosTesteConexao &) {
+            if (recusar)
+                throw EErroDetalhado(QStringLiteral("O servidor recusou."), QStringLiteral("Login failed."));
+        });
+        try {
+            w<QPushButton>("btnTestar")->click();
+            QFAIL("the test passed");
+        } catch (const EErroDetalhado &e) {
+            QCOMPARE(e.message(), QStringLiteral("Conexão falhou.\n\nO servidor recusou."));
+            QCOMPARE(e.detalhe(), QStringLiteral("Login failed."));
+        }
+        const QString pergunta = QStringLiteral(
+            "A última tentativa de conexão com este servidor falhou. Deseja selecioná-lo mesmo assim?");
+        DialogRecorder dialogos;
+        dialogos.clicar(QStringLiteral("Não"));
+        acao("actSelecionar")->trigger();
+        QCOMPARE(dialogos.texts(), QStringList{pergunta});
+        QCOMPARE(dialogos.last().title, QStringLiteral("Configuração de acesso ao sistema"));
+        QCOMPARE(m_frm->result(), 0);
+        QVERIFY(!conexoes().linhas().at(0).at(6).toBool());
+
+        recusar = false;
+        w<QPushButton>("btnTestar")->click();
+        dialogos.clear();
+        acao("actSelecionar")->trigger();
+        QCOMPARE(dialogos.texts(), QStringList{}); // no question after a test that passed
+        QCOMPARE(m_frm->result(), int(QDialog::Accepted));
+
+        m_frm->setResult(0);
+        m_frm->RegistrarFalha(tabela()->valor(QStringLiteral("IdConexao")).toInt());
+        dialogos.clicar(QStringLiteral("Sim"));
+        acao("actSelecionar")->trigger();
+        QCOMPARE(dialogos.texts(), QStringList{pergunta});
+        QCOMPARE(m_frm->result(), int(QDialog::Accepted));
     }
 
     void escapeDescartaEdicao()

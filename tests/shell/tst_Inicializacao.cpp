@@ -6,6 +6,7 @@
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
 #include "shell/DConfig.h"
+#include "shell/FConfig.h"
 #include "shell/FLogin.h"
 #include "shell/FMenuPrincipal.h"
 #include "shell/FSplash.h"
@@ -13,10 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -136,7 +139,7 @@ private slots:
     {
         QCOMPARE(Inicializacao::MensagemErroInicializacao(QStringLiteral("Arquivo inválido.")),
                  QStringLiteral(
-                     "Erro na inicialização : \r\n\r\nArquivo inválido.\r\n\r\nO sistema será finalizado."));
+                     "Erro na inicialização: \r\n\r\nArquivo inválido.\r\n\r\nO sistema será finalizado."));
     }
 
     void caminhoDaNuvemAindaIndisponivel()
@@ -168,23 +171,99 @@ private slots:
                  QStringList{QStringLiteral("Deseja importar um arquivo de configuração?")});
     }
 
-    void caminhoLocalChegaNaConexao()
+    // A connection that does not open: the operator reads why, in Portuguese, and may pick another
+    // connection in the settings window; the start-up then goes on to the login. Selecting the one
+    // that just failed asks first. Declining ends the program.
+    void conexaoQueNaoAbreOfereceAConfiguracao_data()
     {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("banco");
+        QTest::addColumn<QString>("motivo"); // %1: the program folder, %2: the closed port
+        QTest::addColumn<bool>("aceita");
+        const QString semArquivo =
+            QStringLiteral("O arquivo do banco de dados não foi encontrado: \"%1sumiu.db\".");
+        const QString recusa =
+            QStringLiteral("Não foi possível conectar ao servidor do banco de dados "
+                           "\"127.0.0.1,%2\": o servidor não foi encontrado, está desligado "
+                           "ou recusou a conexão.");
+        QTest::newRow("arquivo que não existe, escolhe outra") << "(embutido)"
+                                                               << "sumiu.db" << semArquivo << true;
+        QTest::newRow("arquivo que não existe, recusa") << "(embutido)"
+                                                        << "sumiu.db" << semArquivo << false;
+        QTest::newRow("servidor que recusa, escolhe outra") << "127.0.0.1,%2"
+                                                            << "Escola" << recusa << true;
+    }
+
+    void conexaoQueNaoAbreOfereceAConfiguracao()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, banco);
+        QFETCH(QString, motivo);
+        QFETCH(bool, aceita);
         QTemporaryDir pasta;
+        DEMO_OU_FALHAR(testlib::copiarBancoDemo(pasta.filePath(QStringLiteral("demo.db"))));
         platform::AppContext::setProgramFolder(pasta.path());
-        {
-            TDmConfig config;
-            config.AdicionarConexaoImportada(QStringLiteral("servidor"), QStringLiteral("Escola"),
-                                             QStringLiteral("0A1B"), 1, QStringLiteral("sa"));
-        }
-        platform::AppContext::setArguments({QStringLiteral("valtrix"), QStringLiteral("fdt")});
+        QTcpServer escuta; // a port nobody listens on any more
+        QVERIFY(escuta.listen(QHostAddress::LocalHost));
+        const QString porta = QString::number(escuta.serverPort());
+        escuta.close();
+        servidor.replace(QLatin1String("%2"), porta);
+        motivo.replace(QLatin1String("%1"), QDir::toNativeSeparators(pasta.path() + QLatin1Char('/')))
+            .replace(QLatin1String("%2"), porta);
+        const QString xml = pasta.filePath(QStringLiteral("Conexao.xml"));
+        ArquivoConexao::gravarConexao(xml, db::ConnectionParams::EmbeddedServerName,
+                                      QStringLiteral("demo.db"), testlib::LoginBancoDemo,
+                                      testlib::SenhaBancoDemo);
+        ArquivoConexao::gravarConexao(xml, servidor, banco, testlib::LoginBancoDemo, testlib::SenhaBancoDemo);
+        platform::AppContext::setArguments({QStringLiteral("valtrix")});
+
         DialogRecorder dialogos;
-        FechadorDeJanelas fechador;
-        // The connection is opened: the unreachable server ends the start-up with its error.
-        QCOMPARE(Inicializacao::Executar(), 1);
-        QVERIFY(fechador.titulos.isEmpty()); // no settings window
-        QCOMPARE(dialogos.count(), 1);
-        QVERIFY(dialogos.last().text.startsWith(QStringLiteral("Erro na inicialização : \r\n\r\n")));
+        dialogos.clicar(aceita ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        dialogos.clicar(QStringLiteral("Não")); // F9 on the connection that failed: not that one
+        QStringList passos;
+        QTimer operador;
+        operador.setInterval(20);
+        connect(&operador, &QTimer::timeout, this, [&] {
+            QWidget *janela = QApplication::activeModalWidget();
+            if (auto *login = qobject_cast<TFrmLogin *>(janela)) {
+                passos << QStringLiteral("login");
+                login->reject();
+            } else if (auto *config = qobject_cast<TFrmConfig *>(janela)) {
+                passos << QStringLiteral("configuração");
+                auto *selecionar = config->findChild<QAction *>(QStringLiteral("actSelecionar"));
+                selecionar->trigger(); // the broken one is the current: asks, and stays
+                TTabelaConfig *t = TDmConfig::instancia()->cdsConexao;
+                for (int i = 0; i < t->quantidade(); ++i) {
+                    if (t->valor(i, QStringLiteral("BancoDados")).toString() == QLatin1String("demo.db"))
+                        t->irPara(i);
+                }
+                selecionar->trigger();
+            }
+        });
+        operador.start();
+        const int codigo = Inicializacao::Executar();
+        operador.stop();
+
+        const QString pergunta = QStringLiteral("Deseja abrir a configuração de acesso ao sistema?");
+        QVERIFY(dialogos.count() >= 1);
+        QCOMPARE(dialogos.requests().first().text, motivo + QStringLiteral("\r\n\r\n") + pergunta);
+        QVERIFY(!dialogos.requests().first().detail.isEmpty());
+        if (!aceita) {
+            QCOMPARE(codigo, 1);
+            QVERIFY(passos.isEmpty());
+            QCOMPARE(dialogos.count(), 1);
+            return;
+        }
+        QCOMPARE(codigo, 0); // the login was cancelled
+        QCOMPARE(passos, (QStringList{QStringLiteral("configuração"), QStringLiteral("login")}));
+        QCOMPARE(dialogos.texts(),
+                 (QStringList{motivo + QStringLiteral("\r\n\r\n") + pergunta,
+                              QStringLiteral("A última tentativa de conexão com este servidor falhou. Deseja "
+                                             "selecioná-lo mesmo assim?")}));
+        // The good connection is the one in use from now on.
+        const DataPacket p = DataPacket::carregar(xml);
+        for (const auto &linha : p.linhas())
+            QCOMPARE(linha.at(6).toBool(), linha.at(2).toString() == QLatin1String("demo.db"));
     }
 
     // A valid Conexao.xml on the demo database: splash, login, and the main window of the module
@@ -309,7 +388,7 @@ private slots:
         FechadorDeJanelas fechador;
         QCOMPARE(Inicializacao::Executar(), 1);
         QCOMPARE(dialogos.count(), 1);
-        QVERIFY(dialogos.last().text.startsWith(QStringLiteral("Erro na inicialização : \r\n\r\n")));
+        QVERIFY(dialogos.last().text.startsWith(QStringLiteral("Erro na inicialização: \r\n\r\n")));
         QVERIFY(dialogos.last().text.endsWith(QStringLiteral("\r\n\r\nO sistema será finalizado.")));
         QVERIFY(fechador.titulos.isEmpty());
     }

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "Comum/ErroDetalhado.h"
 #include "Comum/Excecoes.h"
 #include "framework/Aplicacao.h"
 #include "framework/DialogService.h"
@@ -190,10 +191,51 @@ private slots:
         TTratamentoErroModuloAtual tratamento;
         tratamento.TratarExcecao(nullptr, Exception(servidor));
 
-        QString passo2 = servidor;
-        passo2.replace(QChar(0x00C0), QLatin1Char('\''));
-        QCOMPARE(dialogos.texts(), (QStringList{TTratamentoErro::MensagemConexaoPerdida, passo2}));
+        // One window in Portuguese; the driver's text only in its details.
+        QCOMPARE(dialogos.texts(), QStringList{TTratamentoErro::MensagemConexaoPerdida});
+        QCOMPARE(dialogos.last().detail, servidor);
         QCOMPARE(janelasAoEncerrar, 1);
+    }
+
+    // Failures to reach or open a database never show the driver's English in front.
+    void falhasDeConexaoEmPortugues_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("login") << QStringLiteral("Login failed for user 'valtrix'.")
+                               << QStringLiteral(
+                                      "O servidor do banco de dados recusou o usuário ou a senha da "
+                                      "conexão.");
+        QTest::newRow("banco") << QStringLiteral(
+                                      "Cannot open database \"Escola\" requested by the login. The "
+                                      "login failed.")
+                               << QStringLiteral(
+                                      "O banco de dados não foi encontrado, ou o usuário da conexão "
+                                      "não tem acesso a ele.");
+        QTest::newRow("servidor") << QStringLiteral(
+                                         "Unable to connect: Adaptive Server is unavailable or does "
+                                         "not exist")
+                                  << QStringLiteral(
+                                         "Não foi possível conectar ao servidor do banco de dados: o "
+                                         "servidor não foi encontrado, está desligado ou recusou a "
+                                         "conexão.");
+        QTest::newRow("tempo") << QStringLiteral("Login timeout expired") << Timeout;
+    }
+
+    void falhasDeConexaoEmPortugues()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, esperado);
+        DialogRecorder dialogos;
+        TTratamentoErroModuloAtual tratamento;
+        tratamento.TratarExcecao(nullptr, Exception(servidor));
+        QCOMPARE(dialogos.texts(), QStringList{esperado});
+        QCOMPARE(dialogos.last().detail, servidor);
+        // A detail the error brings is kept as it is.
+        tratamento.TratarExcecao(nullptr,
+                                 EErroDetalhado(QStringLiteral("Conexão falhou."), QStringLiteral("x")));
+        QCOMPARE(dialogos.last().text, QStringLiteral("Conexão falhou."));
+        QCOMPARE(dialogos.last().detail, QStringLiteral("x"));
     }
 
     void abortoSilenciosoNaoMostraNada()
