@@ -1,6 +1,6 @@
 #include "framework/Aplicacao.h"
 
-#include "Comum/Excecoes.h"
+#include "Comum/ErroDetalhado.h"
 #include "framework/DialogService.h"
 
 #include <QPointer>
@@ -45,8 +45,20 @@ void entregarAoTratador(QObject *sender, std::exception_ptr error)
             tratadorInstalado()(sender, e);
         } else {
             const QString mensagem = mensagemDe(e);
-            if (!mensagem.isEmpty())
-                DialogService::mensagem(mensagem, QApplication::applicationName(), TipoMensagem::Erro);
+            if (!mensagem.isEmpty()) {
+                // A driver's own text stays behind "details".
+                DialogRequest r;
+                r.kind = DialogRequest::Kind::Message;
+                r.tipo = TipoMensagem::Erro;
+                r.title = QApplication::applicationName();
+                r.text = mensagem;
+                r.detail = DetalheDoErro(e);
+                r.buttons = {DialogService::legenda(mrOk)};
+                r.results = {mrOk};
+                r.defaultButton = 0;
+                r.cancelButton = 0;
+                DialogService::perguntar(r);
+            }
         }
     } catch (...) {
         const Exception desconhecido(QStringLiteral("Erro inesperado no processamento."));
