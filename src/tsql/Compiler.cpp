@@ -1493,7 +1493,8 @@ public:
                       line);
         QVector<CExpr> out;
         for (size_t k = 0; k < args.size(); ++k)
-            out.append(convert(valueExpr(args[k], scope), f.params[k].type, false, -1, line));
+            out.append(convert(valueExpr(args[k], scope), f.params[k].type, f.params[k].type.isString(), -1,
+                               line)); // parameters take strings as assignments do: cut to size
         return out;
     }
 
@@ -1536,7 +1537,7 @@ public:
             aggregate = aggregate || a.isAggregate;
         if (const Statement *ret = singleReturn(f)) {
             CExpr body = expanded(f, args, [&] { return valueExpr(ret->value, nullptr); });
-            CExpr c = convert(body, f.returns, false, -1, e.line);
+            CExpr c = convert(body, f.returns, f.returns.isString(), -1, e.line);
             c.isConst = false;
             c.isColumn = false;
             c.isAggregate = aggregate;
@@ -1590,8 +1591,14 @@ public:
                           QStringLiteral("Operand data type %1 is invalid for %2 operator.")
                               .arg(typeName(a.type.type).toLower(), n.toLower()),
                           line);
+            // SUM and AVG of the small integer types add in INT: beyond its range they overflow
+            const bool intSum = a.type.isInteger() && a.type.type != Type::BigInt;
+            const QString sum = intSum ? QStringLiteral("tsql_icheck(sum(%1%2), 'int', '')").arg(d, a.sql)
+                                       : QStringLiteral("sum(%1%2)").arg(d, a.sql);
             if (n == QLatin1String("SUM")) {
                 TypeInfo t = a.type;
+                if (intSum)
+                    return make(sum, TypeInfo::of(Type::Int), true);
                 if (t.isInteger())
                     t = TypeInfo::of(t.type == Type::BigInt ? Type::BigInt : Type::Int);
                 else if (t.type == Type::Money || t.type == Type::SmallMoney)
@@ -1602,8 +1609,8 @@ public:
             }
             // AVG
             if (a.type.isInteger())
-                return make(QStringLiteral("CAST(sum(%1%2) / count(%1%2) AS INTEGER)").arg(d, a.sql),
-                            TypeInfo::of(Type::Int), true);
+                return make(QStringLiteral("CAST(%3 / count(%1%2) AS INTEGER)").arg(d, a.sql, sum),
+                            TypeInfo::of(a.type.type == Type::BigInt ? Type::BigInt : Type::Int), true);
             if (a.type.type == Type::Money || a.type.type == Type::SmallMoney)
                 return make(QStringLiteral("tsql_ddiv(sum(%1%2), count(%1%2), 1)").arg(d, a.sql),
                             TypeInfo::of(Type::Money, 0, 19, 4), true);
@@ -1877,13 +1884,20 @@ public:
             CExpr a = valueExpr(e.args[0], scope);
             CExpr d = integer(e.args[1], scope, line);
             QString trunc = e.args.size() > 2 ? integer(e.args[2], scope, line).sql : QStringLiteral("0");
-            if (a.type.isDecimal())
-                return make(QStringLiteral("tsql_round(%1, %2, %3, %4)")
-                                .arg(a.sql, QString::number(a.type.scale), d.sql, trunc),
-                            a.type, a.isAggregate);
-            if (a.type.isInteger())
-                return make(QStringLiteral("tsql_round(%1, 0, %2, %3)").arg(a.sql, d.sql, trunc), a.type,
-                            a.isAggregate);
+            // the result keeps the argument's type: a rounding that needs one more digit overflows
+            if (a.type.isDecimal()) {
+                QString sql = QStringLiteral("tsql_round(%1, %2, %3, %4)")
+                                  .arg(a.sql, QString::number(a.type.scale), d.sql, trunc);
+                if (a.type.precision > 0 && a.type.precision < 19)
+                    sql = QStringLiteral("tsql_dcheck(%1, %2)").arg(sql, QString::number(a.type.precision));
+                return make(sql, a.type, a.isAggregate);
+            }
+            if (a.type.isInteger()) {
+                QString sql = QStringLiteral("tsql_round(%1, 0, %2, %3)").arg(a.sql, d.sql, trunc);
+                if (a.type.type != Type::BigInt && a.type.type != Type::Bit)
+                    sql = QStringLiteral("tsql_icheck(%1, '%2', '')").arg(sql, typeName(a.type.type).toLower());
+                return make(sql, a.type, a.isAggregate);
+            }
             a = convert(a, TypeInfo::of(Type::Float), false, -1, line);
             return make(QStringLiteral("tsql_fround(%1, %2, %3)").arg(a.sql, d.sql, trunc), a.type,
                         a.isAggregate);
@@ -3412,7 +3426,7 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
                 s.line);
         seen.insert(d.name.toLower());
         if (d.computed)
-            throw err(102, QStringLiteral("Incorrect syntax near 'AS'."), s.line, 15);
+            throw unsupported(QStringLiteral("A coluna calculada '%1'").arg(d.name), s.line);
         ColumnInfo c;
         c.name = d.name;
         c.type = d.type;
@@ -3722,6 +3736,8 @@ QStringList Compiler::alterTable(const Statement &s, TableInfo *table)
     QStringList sql;
     if (s.alterAction == QLatin1String("ADD")) {
         for (const ColumnDef &d : s.columnDefs) {
+            if (d.computed)
+                throw unsupported(QStringLiteral("A coluna calculada '%1'").arg(d.name), s.line);
             if (table->columnIndex(d.name) >= 0)
                 throw err(2705,
                           QStringLiteral(

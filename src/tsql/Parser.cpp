@@ -166,6 +166,22 @@ private:
     {
         return t.kind == Tok::Ident && !t.quoted && reservedWords().contains(t.text.toUpper());
     }
+    // COLLATE name: the engine compares case-insensitively and accent-sensitively, as Latin1_General_CI_AS;
+    // a clause asking for that is exact, any other collation is refused.
+    void collation()
+    {
+        const Token &t = peek();
+        const QString name = ident();
+        static const QStringList same = {QStringLiteral("Latin1_General_CI_AS"),
+                                         QStringLiteral("SQL_Latin1_General_CP1_CI_AS"),
+                                         QStringLiteral("database_default")};
+        for (const QString &n : same)
+            if (name.compare(n, Qt::CaseInsensitive) == 0)
+                return;
+        throw Error(50000, 16, 1,
+                    QStringLiteral("COLLATE %1 não é suportado pelo mecanismo embutido.").arg(name), t.line);
+    }
+
     // The name of BEGIN/COMMIT/ROLLBACK/SAVE TRAN: an identifier, or a variable holding it (in value).
     void transactionName(Statement &s, bool required)
     {
@@ -478,10 +494,8 @@ private:
             return e;
         }
         ExprP p = primary();
-        if (peek().isWord("COLLATE")) {
-            ++m_pos;
-            ident(); // the engine has one collation; the clause is accepted
-        }
+        if (word("COLLATE"))
+            collation();
         return p;
     }
 
@@ -1435,7 +1449,7 @@ private:
                     expectOp(")");
                 }
             } else if (word("COLLATE")) {
-                ident();
+                collation();
             } else if (word("ROWGUIDCOL")) {
             } else if (peek().isWord("CONSTRAINT") || peek().isWord("DEFAULT") || peek().isWord("PRIMARY") ||
                        peek().isWord("UNIQUE") || peek().isWord("REFERENCES") || peek().isWord("CHECK") ||

@@ -141,6 +141,7 @@ public:
     int tranCount = 0;
     qint64 rowCount = 0;
     QVariant scopeIdentity;
+    QVariant lastIdentity;
     int lastError = 0;
     QHash<QString, Variable> vars;
     QVector<QVariant> params;
@@ -393,8 +394,10 @@ public:
                 return qlonglong(updatedColumns.contains(n.mid(9)) ? 1 : 0);
             if (n == QLatin1String("@@trancount"))
                 return qlonglong(tranCount);
-            if (n == QLatin1String("@@identity") || n == QLatin1String("@@scope_identity"))
+            if (n == QLatin1String("@@scope_identity"))
                 return scopeIdentity;
+            if (n == QLatin1String("@@identity"))
+                return lastIdentity;
             if (n == QLatin1String("@@error"))
                 return qlonglong(lastError);
             if (n == QLatin1String("@@version"))
@@ -1049,6 +1052,14 @@ public:
                                            "do not have permissions.")
                                 .arg(s.target.last()),
                             s.line);
+            for (const TableInfo &other : std::as_const(catalog.tables))
+                for (const ForeignKeyInfo &fk : other.foreignKeys)
+                    if (fk.refTable.compare(t->name, Qt::CaseInsensitive) == 0)
+                        throw Error(4712, 16, 1,
+                                    QStringLiteral("Cannot truncate table '%1' because it is being referenced by "
+                                                   "a FOREIGN KEY constraint.")
+                                        .arg(t->name),
+                                    s.line);
             writing([&] {
                 execRaw(QStringLiteral("DELETE FROM %1").arg(t->sqlName()), s.line);
                 if (t->identityColumn() >= 0)
@@ -2094,6 +2105,8 @@ public:
         const bool callerNoCount = noCount;
         const bool callerXactAbort = xactAbort;
         const QString callerScope = scopeName;
+        const QVariant callerScopeIdentity = scopeIdentity;
+        scopeIdentity = QVariant(); // SCOPE_IDENTITY() is per procedure, function and trigger
         const int callerTranCount = tranCount;
         const int callerReturn = procReturn;
         const QSet<QString> callerTemps = tempTableKeys();
@@ -2109,6 +2122,7 @@ public:
             noCount = callerNoCount; // SET options of a procedure end with it
             xactAbort = callerXactAbort;
             scopeName = callerScope;
+            scopeIdentity = callerScopeIdentity;
             --procDepth;
         };
         int ret = 0;
@@ -2394,8 +2408,10 @@ public:
                         clearCapture(key, triggerLevel);
                     throw;
                 }
-                if (s.kind == SK::Insert && changes > 0 && c->query.identity)
+                if (s.kind == SK::Insert && changes > 0 && c->query.identity) {
                     scopeIdentity = qlonglong(sqlite3_last_insert_rowid(db));
+                    lastIdentity = scopeIdentity; // @@IDENTITY: the last one in any scope
+                }
                 if (!triggers.isEmpty())
                     fireTriggers(*target, triggers, s, changes);
                 else if (target)
@@ -2509,6 +2525,8 @@ public:
         const bool callerNoCount = noCount;
         const bool callerXactAbort = xactAbort;
         const QString callerScope = scopeName;
+        const QVariant callerScopeIdentity = scopeIdentity;
+        scopeIdentity = QVariant(); // SCOPE_IDENTITY() is per procedure, function and trigger
         const int callerReturn = procReturn;
         const TypeInfo *callerFunctionReturn = functionReturn;
         const QSet<QString> callerTemps = tempTableKeys();
@@ -2531,6 +2549,7 @@ public:
             noCount = callerNoCount;
             xactAbort = callerXactAbort;
             scopeName = callerScope;
+            scopeIdentity = callerScopeIdentity;
             procReturn = callerReturn;
             functionReturn = callerFunctionReturn;
             runningTriggers.remove(name.toLower());
@@ -2742,6 +2761,8 @@ public:
         const QVariant callerResult = functionResult;
         const qint64 callerRowCount = rowCount;
         const int callerProcReturn = procReturn;
+        const QVariant callerScopeIdentity = scopeIdentity;
+        scopeIdentity = QVariant();
         const TypeInfo returns = def->returns;
         current = body;
         ++procDepth;
@@ -2757,6 +2778,7 @@ public:
             functionResult = callerResult;
             rowCount = callerRowCount;
             procReturn = callerProcReturn;
+            scopeIdentity = callerScopeIdentity;
             --procDepth;
             --functionDepth;
             functions[key].busy = wasBusy;

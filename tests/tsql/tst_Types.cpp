@@ -82,6 +82,54 @@ private slots:
             "DECLARE @t TABLE (m MONEY) INSERT @t VALUES (1), (2), (2), (2) "
             "SELECT CONVERT(VARCHAR(20), AVG(m), 2), CAST(AVG(m) AS VARCHAR(20)) FROM @t",
             "1.7500,1.75");
+        // results that need more room than their type has overflow
+        row("round needs one more digit", "SELECT ROUND(CAST(999.9 AS DECIMAL(4, 1)), 0)", "erro 8115");
+        row("round within the type", "SELECT ROUND(CAST(99.94 AS DECIMAL(4, 2)), 1)", "99.90");
+        row("avg of int adds in int",
+            "DECLARE @t TABLE (a INT) INSERT @t VALUES (2147483647), (2147483647) SELECT AVG(a) FROM @t",
+            "erro 8115");
+        row("sum of int adds in int",
+            "DECLARE @t TABLE (a INT) INSERT @t VALUES (2147483647), (1) SELECT SUM(a) FROM @t", "erro 8115");
+        row("avg of int", "DECLARE @t TABLE (a INT) INSERT @t VALUES (1), (2) SELECT AVG(a), SUM(a) FROM @t",
+            "1,3");
+        // identities by scope
+        const char *identities = "CREATE TABLE TbX (Id INT IDENTITY(1, 1) PRIMARY KEY, a INT)\nGO\n"
+                                 "CREATE TABLE TbY (Id INT IDENTITY(100, 1) PRIMARY KEY, b INT)\nGO\n"
+                                 "CREATE TRIGGER TrX ON TbX AFTER INSERT AS INSERT INTO TbY (b) SELECT a FROM inserted"
+                                 "\nGO\nCREATE PROCEDURE SpIns AS INSERT INTO TbX (a) VALUES (5)\nGO\n"
+                                 "CREATE PROCEDURE SpVe AS SELECT SCOPE_IDENTITY(), @@IDENTITY\nGO\n";
+        QTest::newRow("@@identity sees the trigger's insert")
+            << QString::fromUtf8(identities) + QStringLiteral("INSERT INTO TbX (a) VALUES (1) "
+                                                              "SELECT SCOPE_IDENTITY(), @@IDENTITY")
+            << QStringLiteral("1,100");
+        QTest::newRow("scope_identity stays out of a called procedure")
+            << QString::fromUtf8(identities) + QStringLiteral("INSERT INTO TbX (a) VALUES (1) EXEC SpIns "
+                                                              "SELECT SCOPE_IDENTITY(), @@IDENTITY")
+            << QStringLiteral("1,101");
+        QTest::newRow("a procedure does not see the caller's scope_identity")
+            << QString::fromUtf8(identities) + QStringLiteral("INSERT INTO TbX (a) VALUES (1) EXEC SpVe")
+            << QStringLiteral("NULL,100");
+        // objects
+        row("truncate a referenced table",
+            "CREATE TABLE P (Id INT PRIMARY KEY)\nGO\nCREATE TABLE C (Id INT, P INT REFERENCES P (Id))\nGO\n"
+            "TRUNCATE TABLE P",
+            "erro 4712");
+        row("returns varchar is varchar(1)",
+            "CREATE FUNCTION FnV () RETURNS VARCHAR AS BEGIN RETURN 'abc' END\nGO\nSELECT dbo.FnV()", "a");
+        row("returns varchar from a body",
+            "CREATE FUNCTION FnW (@x INT) RETURNS VARCHAR AS BEGIN DECLARE @s VARCHAR(10) = 'xyz' RETURN @s END"
+            "\nGO\nSELECT dbo.FnW(1)",
+            "x");
+        row("function parameters cut strings",
+            "CREATE FUNCTION FnP (@s VARCHAR(2)) RETURNS VARCHAR(10) AS BEGIN RETURN @s + '|' END\nGO\n"
+            "SELECT dbo.FnP('abcdef')",
+            "ab|");
+        row("computed column added later", "CREATE TABLE T (a INT)\nGO\nALTER TABLE T ADD c AS a * 2", "erro 50000");
+        row("computed column", "CREATE TABLE T (a INT, c AS a * 2)", "erro 50000");
+        row("union with null takes the other type",
+            "SELECT x + 1 FROM (SELECT NULL AS x UNION ALL SELECT 2) d ORDER BY 1", "NULL;3");
+        row("collate of the engine's collation", "SELECT 1 WHERE 'a' = 'A' COLLATE Latin1_General_CI_AS", "1");
+        row("other collations", "SELECT 1 WHERE 'a' = 'A' COLLATE Latin1_General_CS_AS", "erro 50000");
         // @@ROWCOUNT after assignments
         row("rowcount after set", "DECLARE @v INT SELECT 1 UNION ALL SELECT 2 SET @v = 5 SELECT @@ROWCOUNT", "1");
         row("rowcount after select assignment",
