@@ -2627,8 +2627,14 @@ public:
         QVector<int> cols;
         const bool identityInsert = m_env.identityInsertTables.contains(t.name.toLower());
         if (s.columns.isEmpty()) {
+            if (identityInsert && !s.defaultValues)
+                throw err(8101,
+                          QStringLiteral("An explicit value for the identity column in table '%1' can only be "
+                                         "specified when a column list is used and IDENTITY_INSERT is ON.")
+                              .arg(t.name),
+                          s.line);
             for (int i = 0; i < t.columns.size(); ++i)
-                if (!t.columns[i].identity || identityInsert)
+                if (!t.columns[i].identity)
                     cols.append(i);
         } else {
             for (const QString &c : s.columns) {
@@ -2654,6 +2660,14 @@ public:
                         s.line);
                 cols.append(i);
             }
+            const int identity = t.identityColumn();
+            if (identityInsert && identity >= 0 && !cols.contains(identity))
+                throw err(545,
+                          QStringLiteral("Explicit value must be specified for identity column in table '%1' "
+                                         "either when IDENTITY_INSERT is set to ON or when a replication user "
+                                         "is inserting into a NOT FOR REPLICATION identity column.")
+                              .arg(t.name),
+                          s.line);
         }
         QStringList colSql;
         QVector<TypeInfo> types;

@@ -445,6 +445,11 @@ void fnDateName(sqlite3_context *c, int argc, sqlite3_value **argv)
                                    "July",    "August",   "September", "October", "November", "December"};
     static const char *days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
+    if ((part == QLatin1String("month") || part == QLatin1String("weekday")) &&
+        ctx(c)->languageName() != QLatin1String("us_english") && ctx(c)->languageName() != QLatin1String("British"))
+        return fail(c, 50000,
+                    QStringLiteral("DATENAME(%1, ...) em %2 não é suportado pelo mecanismo embutido.")
+                        .arg(part, ctx(c)->languageName()));
     if (part == QLatin1String("month"))
         return resultText(c, QLatin1String(months[d.month() - 1]));
     if (part == QLatin1String("weekday"))

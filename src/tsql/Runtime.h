@@ -65,6 +65,8 @@ struct FunctionContext
     virtual QString loginName() const = 0;
     // SET DATEFIRST: the day (1 = Monday ... 7 = Sunday) that DATEPART(weekday, ...) counts as 1.
     virtual int dateFirst() const { return 7; }
+    // SET LANGUAGE ("us_english" unless changed).
+    virtual QString languageName() const { return QStringLiteral("us_english"); }
 };
 void registerFunctions(sqlite3 *db, FunctionContext *context);
 

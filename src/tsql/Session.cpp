@@ -223,6 +223,7 @@ public:
     }
     QString dateFormat() const override { return dateFormatValue; }
     int dateFirst() const override { return dateFirstValue; }
+    QString languageName() const override { return language; }
     int dateFirstValue = 7;
     QString dateFormatValue = QStringLiteral("mdy");
     QString databaseName() const override { return dbName; }
@@ -1788,8 +1789,20 @@ public:
                             "Table '%1' does not have the identity property. Cannot perform SET operation.")
                             .arg(t->name),
                         s.line);
-                if (on)
+                if (on) {
+                    // one table of the session at a time
+                    for (const QString &other : std::as_const(identityInsert))
+                        if (other != t->name.toLower())
+                            throw Error(8107, 16, 1,
+                                        QStringLiteral("IDENTITY_INSERT is already ON for table '%1.dbo.%2'. "
+                                                       "Cannot perform SET operation for table '%3'.")
+                                            .arg(dbName, catalog.findTable(other)
+                                                             ? catalog.findTable(other)->name
+                                                             : other,
+                                                 t->name),
+                                        s.line);
                     identityInsert.insert(t->name.toLower());
+                }
                 else
                     identityInsert.remove(t->name.toLower());
                 // compiled INSERTs depend on it
@@ -1841,8 +1854,11 @@ public:
         }
         const int severity = int(evalScalar(s.args[1], TypeInfo::of(Type::Int)).toLongLong());
         const int state = int(evalScalar(s.args[2], TypeInfo::of(Type::Int)).toLongLong());
-        // printf-style arguments
+        // printf-style arguments: %[flags][width][.precision][h|l]type
         size_t argi = 3;
+        auto nextArg = [&]() -> QVariant {
+            return argi < s.args.size() ? evalScalar(s.args[argi++], TypeInfo()) : QVariant();
+        };
         QString out;
         for (int i = 0; i < msg.size(); ++i) {
             if (msg[i] != QLatin1Char('%') || i + 1 >= msg.size()) {
@@ -1855,22 +1871,82 @@ public:
                 continue;
             }
             int j = i + 1;
-            while (j < msg.size() && !msg[j].isLetter())
+            QString flags;
+            while (j < msg.size() && QStringLiteral("-+0# ").contains(msg[j]))
+                flags += msg[j++];
+            auto number = [&](int *value) {
+                if (j < msg.size() && msg[j] == QLatin1Char('*')) {
+                    ++j;
+                    *value = int(nextArg().toLongLong());
+                    return;
+                }
+                int v = -1;
+                while (j < msg.size() && msg[j].isDigit())
+                    v = (v < 0 ? 0 : v * 10) + msg[j++].digitValue();
+                *value = v;
+            };
+            int width = -1, precision = -1;
+            number(&width);
+            if (j < msg.size() && msg[j] == QLatin1Char('.')) {
                 ++j;
-            if (j >= msg.size()) {
-                out += msg.mid(i);
-                break;
+                number(&precision);
+                if (precision < 0)
+                    precision = 0;
             }
-            QChar conv = msg[j];
-            if (conv == QLatin1Char('l') || conv == QLatin1Char('h')) {
+            if (j < msg.size() && (msg[j] == QLatin1Char('h') || msg[j] == QLatin1Char('l')))
                 ++j;
-                conv = j < msg.size() ? msg[j] : QLatin1Char('d');
+            if (j >= msg.size() || !QStringLiteral("diosuxX").contains(msg[j]))
+                throw Error(2787, 16, 1,
+                            QStringLiteral("Invalid format specification: '%1'.").arg(msg.mid(i, j - i + 1)),
+                            s.line);
+            const QChar conv = msg[j];
+            const QVariant v = nextArg();
+            QString value;
+            if (v.isNull()) {
+                value = QStringLiteral("(null)");
+            } else if (conv == QLatin1Char('s')) {
+                value = v.toString();
+                if (precision >= 0)
+                    value = value.left(precision);
+            } else {
+                const qlonglong n = v.toLongLong();
+                const bool isSigned = conv == QLatin1Char('d') || conv == QLatin1Char('i');
+                const quint32 bits = quint32(qint32(n));
+                if (conv == QLatin1Char('o'))
+                    value = QString::number(bits, 8);
+                else if (conv == QLatin1Char('x') || conv == QLatin1Char('X'))
+                    value = QString::number(bits, 16);
+                else if (conv == QLatin1Char('u'))
+                    value = QString::number(bits);
+                else
+                    value = QString::number(qAbs(qint64(qint32(n))));
+                if (conv == QLatin1Char('X'))
+                    value = value.toUpper();
+                if (precision >= 0 && value.size() < precision)
+                    value.prepend(QString(precision - value.size(), QLatin1Char('0')));
+                QString sign;
+                if (isSigned && qint32(n) < 0)
+                    sign = QStringLiteral("-");
+                else if (isSigned && flags.contains(QLatin1Char('+')))
+                    sign = QStringLiteral("+");
+                else if (isSigned && flags.contains(QLatin1Char(' ')))
+                    sign = QStringLiteral(" ");
+                if (flags.contains(QLatin1Char('#')) && n != 0) {
+                    if (conv == QLatin1Char('o'))
+                        sign += QStringLiteral("0");
+                    else if (conv == QLatin1Char('x'))
+                        sign += QStringLiteral("0x");
+                    else if (conv == QLatin1Char('X'))
+                        sign += QStringLiteral("0X");
+                }
+                if (flags.contains(QLatin1Char('0')) && !flags.contains(QLatin1Char('-')) && precision < 0 &&
+                    width > 0 && sign.size() + value.size() < width)
+                    value.prepend(QString(width - sign.size() - value.size(), QLatin1Char('0')));
+                value.prepend(sign);
             }
-            QString value = QStringLiteral("(null)");
-            if (argi < s.args.size()) {
-                const QVariant v = evalScalar(s.args[argi++], TypeInfo());
-                if (!v.isNull())
-                    value = v.toString();
+            if (width > 0 && value.size() < width) {
+                const QString pad(width - value.size(), QLatin1Char(' '));
+                value = flags.contains(QLatin1Char('-')) ? value + pad : pad + value;
             }
             out += value;
             i = j;

@@ -63,6 +63,10 @@ private slots:
         row("set options the engine cannot honour", "SET ANSI_NULLS OFF", "erro 50000");
         row("set rowcount", "SET ROWCOUNT 10", "erro 50000");
         row("set options at their defaults", "SET ANSI_NULLS ON SET ROWCOUNT 0 SELECT 1", "1");
+        row("datename in English", "SELECT DATENAME(month, '2024-03-05'), DATENAME(weekday, '2024-03-05')",
+            "March,Tuesday");
+        // the engine knows only the English names
+        row("datename in Portuguese", "SET LANGUAGE Portuguese SELECT DATENAME(month, '2024-03-05')", "erro 50000");
         row("style 126 without milliseconds",
             "SELECT CONVERT(VARCHAR(30), CAST('2024-03-05 14:07:09' AS DATETIME), 126)", "2024-03-05T14:07:09");
         row("unknown style", "SELECT CONVERT(VARCHAR(30), GETDATE(), 99)", "erro 281");

@@ -99,6 +99,15 @@ private slots:
             "DECLARE @t TABLE (c NCHAR(4)) INSERT @t VALUES (N'x') DECLARE @v NCHAR(4) SELECT @v = c FROM @t "
             "BEGIN TRY RAISERROR(N'<%s>', 16, 1, @v) END TRY BEGIN CATCH SELECT ERROR_MESSAGE() END CATCH",
             "<x   >");
+        row("raiserror widths and flags",
+            "BEGIN TRY RAISERROR('<%5d|%-5d|%05d|%+d|%x|%X|%o|%i>', 16, 1, 42, 42, 42, 42, 255, 255, 8, -3) "
+            "END TRY BEGIN CATCH SELECT ERROR_MESSAGE() END CATCH",
+            "<   42|42   |00042|+42|ff|FF|10|-3>");
+        row("raiserror string precision and star width",
+            "BEGIN TRY RAISERROR('<%.2s|%10s|%*d|%s>', 16, 1, 'abcdef', 'ab', 4, 7, NULL) END TRY "
+            "BEGIN CATCH SELECT ERROR_MESSAGE() END CATCH",
+            "<ab|        ab|   7|(null)>");
+        row("raiserror with an unknown conversion", "RAISERROR('%z', 16, 1, 1)", "erro 2787");
     }
 
     void error()

@@ -109,6 +109,22 @@ private slots:
         QTest::newRow("a procedure does not see the caller's scope_identity")
             << QString::fromUtf8(identities) + QStringLiteral("INSERT INTO TbX (a) VALUES (1) EXEC SpVe")
             << QStringLiteral("NULL,100");
+        const char *identityTables = "CREATE TABLE A (Id INT IDENTITY PRIMARY KEY, x INT)\nGO\n"
+                                     "CREATE TABLE B (Id INT IDENTITY PRIMARY KEY, x INT)\nGO\n";
+        auto identityRow = [&](const char *name, const char *sql, const char *expected) {
+            QTest::newRow(name) << QString::fromUtf8(identityTables) + QString::fromUtf8(sql)
+                                << QString::fromUtf8(expected);
+        };
+        identityRow("identity_insert on two tables", "SET IDENTITY_INSERT A ON SET IDENTITY_INSERT B ON", "erro 8107");
+        identityRow("identity_insert without a column list", "SET IDENTITY_INSERT A ON INSERT INTO A VALUES (5, 1)",
+                    "erro 8101");
+        identityRow("identity_insert without the identity column",
+                    "SET IDENTITY_INSERT A ON INSERT INTO A (x) VALUES (1)", "erro 545");
+        identityRow("identity goes on after an explicit value",
+                    "SET IDENTITY_INSERT A ON INSERT INTO A (Id, x) VALUES (5, 1) SET IDENTITY_INSERT A OFF "
+                    "SET IDENTITY_INSERT B ON SET IDENTITY_INSERT B OFF INSERT INTO A (x) VALUES (2) "
+                    "SELECT Id FROM A ORDER BY Id",
+                    "5;6");
         // objects
         row("truncate a referenced table",
             "CREATE TABLE P (Id INT PRIMARY KEY)\nGO\nCREATE TABLE C (Id INT, P INT REFERENCES P (Id))\nGO\n"
