@@ -2,12 +2,12 @@
 
 #include "Comum/Formatacao.h"
 #include "Comum/PFuncoes.h"
-#include "cash/UComprovanteCaixa.h"
 #include "cash/UServicosCaixa.h"
 #include "db/DataSet.h"
 #include "framework/DImagem.h"
 #include "framework/DModeloConexao.h"
 #include "framework/DModeloDataset.h"
+#include "printing/PCaixaImpressaoMatricial.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -38,7 +38,7 @@ TFrmCaixaComprovante::TFrmCaixaComprovante(QWidget *parent, T_DmModeloConexao *c
     }
     // Only what the program can print with is offered.
     actReciboA4->setVisible(bool(servicos.ExecutarRelatorio));
-    actReciboMatricial->setVisible(bool(servicos.ImprimirTextoComprovante));
+    actReciboMatricial->setVisible(true);
     connect(actReciboA4, &QAction::triggered, this, &TFrmCaixaComprovante::ImprimirA4);
     connect(actReciboMatricial, &QAction::triggered, this, &TFrmCaixaComprovante::ImprimirMatricial);
 
@@ -94,12 +94,13 @@ TFrmCaixaComprovante::~TFrmCaixaComprovante() = default;
 void TFrmCaixaComprovante::Preparar(int idCaixaMovimentacao, bool esconderCreditos, bool pularCreditos)
 {
     m_idCaixaMovimentacao = idCaixaMovimentacao;
-    TComprovanteCaixaTexto comprovante(m_conexao);
-    m_texto = comprovante.Gerar(idCaixaMovimentacao);
+    // The receipt as the workstation's receipt printer prints it.
+    TCaixaImpressaoMatricial comprovante(true, 0, m_conexao);
+    comprovante.ImprimirComprovanteCaixa(idCaixaMovimentacao, m_texto);
     memComprovante->setPlainText(m_texto);
     const QFontMetrics medida(memComprovante->font());
-    memComprovante->setMinimumWidth(
-        medida.horizontalAdvance(QString(comprovante.Largura() + 6, QLatin1Char('M'))));
+    memComprovante->setMinimumWidth(medida.horizontalAdvance(
+        QString(comprovante.Impressora().ObterConfiguracoes().Colunas + 2, QLatin1Char('M'))));
 
     grdCreditos->setRowCount(0);
     if (!pularCreditos) {
@@ -145,8 +146,15 @@ void TFrmCaixaComprovante::ImprimirA4()
 void TFrmCaixaComprovante::ImprimirMatricial()
 {
     const TServicosCaixa &servicos = TServicosCaixa::atual();
-    if (servicos.ImprimirTextoComprovante)
+    if (servicos.ImprimirTextoComprovante) {
         servicos.ImprimirTextoComprovante(m_texto);
+        return;
+    }
+    // The movement is already recorded: a printer problem only leaves the receipt unprinted, and
+    // F11 prints it again.
+    TCaixaImpressaoMatricial impressao(false, 0, m_conexao);
+    QString nada;
+    impressao.ImprimirComprovanteCaixa(m_idCaixaMovimentacao, nada);
 }
 
 void TFrmCaixaComprovante::ImprimirComprovante(int idCaixaMovimentacao, bool esconderCreditos,

@@ -13,7 +13,8 @@ struct TServicosCaixa
 {
     // Runs a report of the catalogue by name with its parameters.
     std::function<void(const QString &nomeRelatorio, const TLista &parametros)> ExecutarRelatorio;
-    // Sends a receipt, as its lines of text, to the workstation's receipt printer.
+    // Takes the receipt, as its lines of text, in place of the workstation's receipt printer (which
+    // prints when none is installed).
     std::function<void(const QString &texto)> ImprimirTextoComprovante;
     // A supervisor's authorisation for a functionality: false when refused or cancelled; the
     // justification (in and out) and the authorising operator's key.

@@ -70,6 +70,8 @@ const TelaAcao Acoes[] = {
     {"actUtilitariosRelatorio", "Relatórios", "TFrmRelatorioGeral", nullptr},
     {"actTabelaSistema", "Tabelas do sistema", "TFrmTabelaSis2", nullptr},
     {"actUtilitariosParametroGlobal", "Parâmetros globais", "TFrmParametroGlobal", nullptr},
+    {"actUtilitariosTesteImpressora", "Teste da impressora de comprovantes", "TImpressoraMatricialTeste",
+     nullptr},
     {"actUtilitariosControleAcesso", "Controle de acesso", "TFrmUsuario", nullptr},
     {"actUtilitariosAuditoria", "Auditoria", "TFrmAuditoria", nullptr},
     {"actFuncionarioExportarSaldo", "Exportar saldo dos funcionários", "TFrmFuncionarioExportarImportar",
@@ -201,6 +203,8 @@ QHash<QString, bool> Visibilidade(const TContextoMenu &contexto)
     v[QStringLiteral("actUtilitariosRelatorio")] = utilitarios && acesso(2);
     v[QStringLiteral("actTabelaSistema")] = utilitarios && acesso(12);
     v[QStringLiteral("actUtilitariosParametroGlobal")] = utilitarios;
+    // The receipt printer's test page belongs to the global parameters' functionality.
+    v[QStringLiteral("actUtilitariosTesteImpressora")] = utilitarios && acesso(11);
     v[QStringLiteral("actUtilitariosControleAcesso")] =
         utilitarios &&
         (acesso(1) || contexto.Login.compare(QLatin1String("suporte"), Qt::CaseInsensitive) == 0);
@@ -343,6 +347,7 @@ void TFrmMenuPrincipal::criarAcoes()
         {QStringLiteral("actUtilitariosRelatorio"), TDmImagem::imgRelatorios},
         {QStringLiteral("actUtilitariosAuditoria"), TDmImagem::imgAuditoria},
         {QStringLiteral("actUtilitariosParametroGlobal"), TDmImagem::imgConfigurar},
+        {QStringLiteral("actUtilitariosTesteImpressora"), TDmImagem::imgImprimir},
         {QStringLiteral("actAjudaSobre"), TDmImagem::imgAjuda},
     };
     for (const TelaAcao &t : Acoes) {
@@ -421,6 +426,7 @@ void TFrmMenuPrincipal::criarMenus()
     mnuUtilitarios->addSeparator();
     mnuUtilitarios->addAction(acao("actTabelaSistema"));
     mnuUtilitarios->addAction(acao("actUtilitariosParametroGlobal"));
+    mnuUtilitarios->addAction(acao("actUtilitariosTesteImpressora"));
     mnuUtilitarios->addAction(acao("actUtilitariosControleAcesso"));
     mnuUtilitarios->addAction(acao("actUtilitariosAuditoria"));
     m_sepFuncionarios = mnuUtilitarios->addSeparator();

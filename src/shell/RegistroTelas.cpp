@@ -2,6 +2,7 @@
 
 #include "admin/FAuditoria.h"
 #include "cash/FCaixa.h"
+#include "printing/PImpressoraMatricial.h"
 
 namespace {
 
@@ -11,6 +12,8 @@ void registrarTelasDoPrograma()
 {
     TRegistroTelas::Registrar<TFrmAuditoria>(QStringLiteral("TFrmAuditoria"));
     TRegistroTelas::Registrar<TFrmCaixa>(QStringLiteral("TFrmCaixa"));
+    TRegistroTelas::RegistrarExecucao(QStringLiteral("TImpressoraMatricialTeste"),
+                                      [](QWidget *, const QString &) { ImprimirPaginaDeTeste(); });
 }
 
 } // namespace

@@ -366,7 +366,8 @@ private slots:
         QCOMPARE(data, QStringLiteral("13/12/2026"));
         QCOMPARE(legendaClientes, clientes);
         QVERIFY(relogioDaProtecao);
-        QCOMPARE(utilitarios, QStringList{QStringLiteral("Auditoria")});
+        QCOMPARE(utilitarios, (QStringList{QStringLiteral("Teste da impressora de comprovantes"),
+                                           QStringLiteral("Auditoria")}));
         QCOMPARE(telaAberta, QStringLiteral("Auditoria"));
         QCOMPARE(dialogos.count(), 1);
         QCOMPARE(dialogos.last().window, QStringLiteral("FrmLogOut"));

@@ -200,6 +200,7 @@ private slots:
                                                    "actMovimentacaoDevolucaoProduto", "actAjudaSobre"}
                                     << (vendas + QStringList{"mnuUtilitarios", "actUtilitariosAuditoria",
                                                              "actUtilitariosParametroGlobal",
+                                                             "actUtilitariosTesteImpressora",
                                                              "actUtilitariosControleAcesso",
                                                              "actAjudaControleVersao", "sepFuncionarios"});
         QTest::newRow("sem tabelas de vendas")
@@ -312,7 +313,8 @@ private slots:
         QCOMPARE(botoes(janela->ToolBarPrincipal), barra);
         QCOMPARE(janela->mnuUtilitarios->menuAction()->isVisible(), utilitarios);
         if (utilitarios)
-            QCOMPARE(itens(janela->mnuUtilitarios), QStringList{"Auditoria"});
+            QCOMPARE(itens(janela->mnuUtilitarios),
+                     (QStringList{"Teste da impressora de comprovantes", "Auditoria"}));
         // Nothing is offered whose screen does not exist.
         QVERIFY(!janela->Acao(QStringLiteral("actArquivoFornecedor"))->isVisible());
         QVERIFY(!janela->mnuAjuda->menuAction()->isVisible());
@@ -406,8 +408,9 @@ private slots:
         janela->Acao(QStringLiteral("actFuncionarioImportarCredito"))->trigger();
         QCOMPARE(modos, (QStringList{QStringLiteral("E"), QStringLiteral("I")}));
         QVERIFY(janela->MDIArea->subWindowList().isEmpty());
-        QCOMPARE(itens(janela->mnuUtilitarios), (QStringList{"Auditoria", "Exportar saldo dos funcionários",
-                                                             "Importar crédito para os funcionários"}));
+        QCOMPARE(itens(janela->mnuUtilitarios),
+                 (QStringList{"Teste da impressora de comprovantes", "Auditoria",
+                              "Exportar saldo dos funcionários", "Importar crédito para os funcionários"}));
     }
 
     // The wheel over a grid moves its current row, one row per notch.

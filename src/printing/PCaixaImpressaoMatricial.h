@@ -1,0 +1,35 @@
+#pragma once
+// The receipts printed on the receipt printer: cash movement, sale, product return and kiosk order.
+// In text-only mode nothing is printed and the receipt comes back as text (for the reports and the
+// screens that show it).
+
+#include "printing/PImpressoraMatricial.h"
+
+#include <QString>
+
+class T_DmModeloConexao;
+
+class TCaixaImpressaoMatricial
+{
+public:
+    // `conexao` defaults to the program's connection.
+    explicit TCaixaImpressaoMatricial(bool somenteTexto = false, int colunas = 0,
+                                      T_DmModeloConexao *conexao = nullptr);
+
+    void ImprimirComprovanteCaixa(int idCaixaMovimentacao, QString &texto);
+    void ImprimirComprovanteConsumo(int idLancamentoConsumo, const QString &titulo, QString &texto);
+    void ImprimirComprovanteDevolucao(int idProdutoMovimentacao, QString &texto);
+    void ImprimirComprovantePedido(int idPedidoAutoatendimento, bool reimpressao, QString &texto);
+
+    TImpressoraMatricial &Impressora() { return m_impressora; }
+
+private:
+    void linha(const QString &texto, const QString &alinhamento, const QString &textoDireita = {});
+    void regra(const char *caractere);
+    // The common end: the feed (or the text, in text-only mode) and the end of the receipt.
+    void encerrar(QString &texto);
+    void mensagemComprovante();
+
+    T_DmModeloConexao *m_conexao;
+    TImpressoraMatricial m_impressora;
+};
