@@ -55,7 +55,18 @@ const QString ContaDescricaoSql = QStringLiteral(
     "                      WHEN co.NumeroCartaoRotativo IS NOT NULL \r\n"
     "                      THEN 'Cartão rotativo ' + CAST(co.NumeroCartaoRotativo AS VARCHAR(12)) END");
 
+std::function<QString()> &cantinaAtual()
+{
+    static std::function<QString()> cantina;
+    return cantina;
+}
+
 } // namespace
+
+void TCaixaImpressaoMatricial::setCantinaAtual(std::function<QString()> cantina)
+{
+    cantinaAtual() = std::move(cantina);
+}
 
 TCaixaImpressaoMatricial::TCaixaImpressaoMatricial(bool somenteTexto, int colunas, T_DmModeloConexao *conexao)
     : m_conexao(conexao), m_impressora(somenteTexto, colunas)
@@ -423,9 +434,7 @@ void TCaixaImpressaoMatricial::ImprimirComprovantePedido(int idPedidoAutoatendim
     const auto pedido = consultar(
         conexao,
         QStringLiteral("SELECT pa.DataHora, pa.NumeroCartaoUtilizado, pa.ValorDesconto, pa.Observacao, \r\n"
-                       "       pa.MotivoReimpressao, cli.NomeCliente, \r\n"
-                       "       NomeCantina = (SELECT TOP 1 ct.NomeCantina FROM TbCantina ct \r\n"
-                       "                      ORDER BY ct.IdCantina) \r\n"
+                       "       pa.MotivoReimpressao, cli.NomeCliente \r\n"
                        "FROM   TbPedidoAutoatendimento pa \r\n"
                        "LEFT   JOIN vwCliente cli ON cli.IdCliente = pa.IdCliente \r\n"
                        "WHERE  pa.IdPedidoAutoatendimento = :IdPedidoAutoatendimento"),
@@ -443,7 +452,7 @@ void TCaixaImpressaoMatricial::ImprimirComprovantePedido(int idPedidoAutoatendim
 
     const QString numero = QString::number(idPedidoAutoatendimento);
     regra("=");
-    linha(texto(*pedido, "NomeCantina"), QStringLiteral("E"),
+    linha(cantinaAtual() ? cantinaAtual()() : QString(), QStringLiteral("E"),
           QStringLiteral("Data: ") +
               FormatarDataHora(QStringLiteral("dd/mm/yyyy hh:nn"),
                                pedido->fieldByName(QStringLiteral("DataHora"))->asDateTime()));

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class T_DmModeloConexao;
 
 class TCaixaImpressaoMatricial
@@ -22,6 +24,10 @@ public:
     void ImprimirComprovantePedido(int idPedidoAutoatendimento, bool reimpressao, QString &texto);
 
     TImpressoraMatricial &Impressora() { return m_impressora; }
+
+    // The name of the canteen the workstation works in (kiosk orders do not record one); the
+    // program installs it at start-up.
+    static void setCantinaAtual(std::function<QString()> cantina);
 
 private:
     void linha(const QString &texto, const QString &alinhamento, const QString &textoDireita = {});

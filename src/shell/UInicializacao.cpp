@@ -5,6 +5,7 @@
 #include "framework/DImagem.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
+#include "printing/PCaixaImpressaoMatricial.h"
 #include "shell/DConexao.h"
 #include "shell/DConfig.h"
 #include "shell/DControleAcesso2.h"
@@ -274,6 +275,10 @@ int Executar()
         setModuloAtual(QStringLiteral("vda"));
         setModuloAtual(ModuloPorArgumentos(argumentos));
         objetos.acesso->ModuloAtual = ModuloAtual();
+        TCaixaImpressaoMatricial::setCantinaAtual([] {
+            const TDmControleAcesso2 *acesso = TDmControleAcesso2::instancia();
+            return acesso ? acesso->NomeCantina : QString();
+        });
 
         objetos.imagem = std::make_unique<TDmImagem>();
         objetos.config = std::make_unique<TDmConfig>();

@@ -361,10 +361,15 @@ class TestCaixaImpressaoMatricial : public QObject
 private slots:
     void init()
     {
+        TCaixaImpressaoMatricial::setCantinaAtual([] { return QStringLiteral("Cantina Central"); });
         DEMO_OU_FALHAR(m_amb.abrir());
         m_amb.executar(QString::fromUtf8(Movimento));
     }
-    void cleanup() { m_amb.fechar(); }
+    void cleanup()
+    {
+        TCaixaImpressaoMatricial::setCantinaAtual({});
+        m_amb.fechar();
+    }
 
     // Each receipt at 48 and 40 columns, as the text-only mode gives it (margin 4).
     void comprovantes_data()
