@@ -614,6 +614,8 @@ public:
                     QDateTime v = dt;
                     if (to.type == Type::Date)
                         v = QDateTime(dt.date(), QTime(0, 0));
+                    else if (to.type == Type::SmallDateTime)
+                        v = roundedToSmallDateTime(dt);
                     return folded(dateTimeToStored(v));
                 }
                 sql = style >= 0 ? QStringLiteral("tsql_s2dt(%1, '%2')").arg(e.sql, order)
@@ -632,7 +634,7 @@ public:
                 if (to.type == Type::Date)
                     sql = QStringLiteral("(substr(%1, 1, 10) || ' 00:00:00.000')").arg(sql);
                 else if (to.type == Type::SmallDateTime)
-                    sql = QStringLiteral("(substr(%1, 1, 16) || ':00.000')").arg(sql);
+                    sql = QStringLiteral("tsql_sdt(%1)").arg(sql);
                 return done(sql);
             }
         }

@@ -359,6 +359,13 @@ void fnDateAdd(sqlite3_context *c, int argc, sqlite3_value **argv)
     resultText(c, dateTimeToStored(dt));
 }
 
+void fnSmallDateTime(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(c);
+    resultText(c, dateTimeToStored(roundedToSmallDateTime(storedToDateTime(text(argv[0])))));
+}
+
 void fnDateDiff(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
@@ -849,6 +856,7 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
         {"tsql_dt2s", 2, fnDT2S, true},
         {"tsql_dateadd", 3, fnDateAdd, true},
         {"tsql_datediff", 3, fnDateDiff, true},
+        {"tsql_sdt", 1, fnSmallDateTime, true},
         {"tsql_datepart", 2, fnDatePart, true},
         {"tsql_datename", 2, fnDateName, true},
         {"tsql_getdate", 0, fnGetDate, false},

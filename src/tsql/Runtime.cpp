@@ -40,6 +40,14 @@ QDateTime roundedToDateTime(const QDateTime &dt)
     return dt.addMSecs(shown - ms);
 }
 
+QDateTime roundedToSmallDateTime(const QDateTime &dt)
+{
+    // to the nearest minute: 29.998 s and less go down, 29.999 s and more go up
+    const QTime t = dt.time();
+    const QDateTime minute(dt.date(), QTime(t.hour(), t.minute()));
+    return t.second() * 1000 + t.msec() >= 29999 ? minute.addSecs(60) : minute;
+}
+
 QString dateTimeToStored(const QDateTime &dt)
 {
     return roundedToDateTime(dt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

@@ -16,6 +16,8 @@ qint64 pow10(int n);
 
 // DATETIME values are stored as text "yyyy-MM-dd HH:mm:ss.zzz", rounded to the type's 1/300 s.
 QDateTime roundedToDateTime(const QDateTime &dt);
+// SMALLDATETIME keeps whole minutes, rounded.
+QDateTime roundedToSmallDateTime(const QDateTime &dt);
 QString dateTimeToStored(const QDateTime &dt);
 QDateTime storedToDateTime(const QString &stored);
 

@@ -45,6 +45,11 @@ private slots:
             "SELECT CASE WHEN CAST('2024-01-01 10:00:00.999' AS DATETIME) = '2024-01-01 10:00:01' THEN 1 "
             "ELSE 0 END",
             "1");
+        row("smalldatetime rounds to the minute",
+            "SELECT CONVERT(VARCHAR(20), CAST('2024-01-01 10:00:29.998' AS SMALLDATETIME), 120), "
+            "CONVERT(VARCHAR(20), CAST('2024-01-01 10:00:29.999' AS SMALLDATETIME), 120), "
+            "CONVERT(VARCHAR(20), CAST(CAST('2024-01-01 23:59:45' AS DATETIME) AS SMALLDATETIME), 120)",
+            "2024-01-01 10:00:00,2024-01-01 10:01:00,2024-01-02 00:00:00");
         row("date as text", "DECLARE @d DATE = '2024-03-05' SELECT CAST(@d AS VARCHAR(20))", "2024-03-05");
         row("date drops the time", "DECLARE @d DATE = '2024-03-05 10:30' SELECT CONVERT(VARCHAR(10), @d, 103)",
             "05/03/2024");
