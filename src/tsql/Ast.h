@@ -117,6 +117,7 @@ struct Expr
     int line = 0;
     int offset = 0;
     TypeInfo type; // CAST/CONVERT target
+    QString collation; // COLLATE clause on this expression: "CS_AS" or "CI_AI" (empty: the engine's own)
     std::vector<ExprP> args;
     std::vector<OrderItem> orderBy; // OVER (ORDER BY ...)
     SelectP select;

@@ -32,6 +32,7 @@ struct CExpr
     bool isBool = false;
     bool isColumn = false;
     bool isAggregate = false;
+    QString collation; // from a COLLATE clause: "CS_AS" or "CI_AI"
 };
 
 struct Source
@@ -792,7 +793,44 @@ public:
         return c;
     }
 
-    static QString collate(const QString &sql) { return sql + QStringLiteral(" COLLATE TSQL"); }
+    static QString collate(const QString &sql, const QString &collation = QString())
+    {
+        return sql + QStringLiteral(" COLLATE TSQL") +
+               (collation.isEmpty() ? QString() : QLatin1Char('_') + collation);
+    }
+    static int collationMode(const QString &collation)
+    {
+        return collation == QLatin1String("CS_AS") ? 1 : collation == QLatin1String("CI_AI") ? 2 : 0;
+    }
+
+    // An operand of the places that honour a COLLATE clause (comparisons, LIKE, IN, BETWEEN, REPLACE,
+    // ORDER BY, GROUP BY); anywhere else expr() refuses the clause.
+    const Expr *m_collationOk = nullptr;
+    CExpr operand(const ExprP &e, Scope *scope)
+    {
+        if (e->collation.isEmpty())
+            return valueExpr(e, scope);
+        m_collationOk = e.get();
+        CExpr c = valueExpr(e, scope);
+        m_collationOk = nullptr;
+        if (!c.type.isString())
+            throw err(447,
+                      QStringLiteral("Expression type %1 is invalid for COLLATE clause.")
+                          .arg(typeName(c.type.type).toLower()),
+                      e->line);
+        c.collation = e->collation;
+        return c;
+    }
+    static QString collationOf(const CExpr &a, const CExpr &b, int line)
+    {
+        if (!a.collation.isEmpty() && !b.collation.isEmpty() && a.collation != b.collation)
+            throw err(468,
+                      QStringLiteral("Cannot resolve the collation conflict between \"Latin1_General_%1\" and "
+                                     "\"Latin1_General_%2\".")
+                          .arg(a.collation, b.collation),
+                      line);
+        return a.collation.isEmpty() ? b.collation : a.collation;
+    }
 
     // Brings two operands to one type for comparison; returns the comparison type.
     TypeInfo unify(CExpr &a, CExpr &b, int line)
@@ -839,7 +877,7 @@ public:
         c.type = TypeInfo::of(Type::Bit);
         const QString sqlOp = op == QLatin1String("<>") ? QStringLiteral("<>") : op;
         if (t.isString())
-            c.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, sqlOp, collate(b.sql));
+            c.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, sqlOp, collate(b.sql, collationOf(a, b, line)));
         else
             c.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, sqlOp, b.sql);
         return c;
@@ -1053,6 +1091,11 @@ public:
     CExpr expr(const ExprP &ep, Scope *scope)
     {
         const Expr &e = *ep;
+        if (!e.collation.isEmpty() && m_collationOk != &e)
+            throw unsupported(QStringLiteral("COLLATE fora de comparações, LIKE, IN, BETWEEN, REPLACE, ORDER BY e "
+                                             "GROUP BY"),
+                              e.line);
+        m_collationOk = nullptr;
         switch (e.kind) {
         case EK::Null: {
             CExpr c = constant(QVariant(), TypeInfo());
@@ -1161,11 +1204,12 @@ public:
                 c.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql);
                 return c;
             }
-            CExpr a = valueExpr(e.args[0], scope);
-            CExpr b = valueExpr(e.args[1], scope);
-            if (e.text == QLatin1String("=") || e.text == QLatin1String("<>") ||
-                e.text == QLatin1String("<") || e.text == QLatin1String(">") ||
-                e.text == QLatin1String("<=") || e.text == QLatin1String(">="))
+            const bool compares = e.text == QLatin1String("=") || e.text == QLatin1String("<>") ||
+                                  e.text == QLatin1String("<") || e.text == QLatin1String(">") ||
+                                  e.text == QLatin1String("<=") || e.text == QLatin1String(">=");
+            CExpr a = compares ? operand(e.args[0], scope) : valueExpr(e.args[0], scope);
+            CExpr b = compares ? operand(e.args[1], scope) : valueExpr(e.args[1], scope);
+            if (compares)
                 return comparison(e.text, a, b, e.line);
             CExpr r = arithmetic(e.text, a, b, e.line);
             r.isAggregate = a.isAggregate || b.isAggregate;
@@ -1226,7 +1270,7 @@ public:
             return c;
         }
         case EK::InList: {
-            CExpr a = valueExpr(e.args[0], scope);
+            CExpr a = operand(e.args[0], scope);
             QVector<CExpr> items;
             TypeInfo t = a.type;
             for (size_t i = 1; i < e.args.size(); ++i) {
@@ -1249,7 +1293,7 @@ public:
             c.isBool = true;
             c.sql =
                 QStringLiteral("(%1 %2IN (%3))")
-                    .arg(t.isString() ? collate(a.sql) : a.sql,
+                    .arg(t.isString() ? collate(a.sql, a.collation) : a.sql,
                          e.negated ? QStringLiteral("NOT ") : QString(), parts.join(QStringLiteral(", ")));
             return c;
         }
@@ -1279,9 +1323,9 @@ public:
             return c;
         }
         case EK::Between: {
-            CExpr a = valueExpr(e.args[0], scope);
-            CExpr lo = valueExpr(e.args[1], scope);
-            CExpr hi = valueExpr(e.args[2], scope);
+            CExpr a = operand(e.args[0], scope);
+            CExpr lo = operand(e.args[1], scope);
+            CExpr hi = operand(e.args[2], scope);
             CExpr c1 = comparison(QStringLiteral(">="), a, lo, e.line);
             CExpr c2 = comparison(QStringLiteral("<="), a, hi, e.line);
             CExpr c;
@@ -1291,8 +1335,9 @@ public:
             return c;
         }
         case EK::Like: {
-            CExpr a = valueExpr(e.args[0], scope);
-            CExpr p = valueExpr(e.args[1], scope);
+            CExpr a = operand(e.args[0], scope);
+            CExpr p = operand(e.args[1], scope);
+            const QString coll = collationOf(a, p, e.line);
             const TypeInfo str = TypeInfo::of(Type::NVarChar, -1);
             if (!a.type.isString())
                 a = convert(a, str, false, -1, e.line);
@@ -1300,6 +1345,13 @@ public:
                 p = convert(p, str, false, -1, e.line);
             CExpr c;
             c.isBool = true;
+            if (!coll.isEmpty()) {
+                c.sql = QStringLiteral("(%1tsql_like(%2, %3, %4, %5))")
+                            .arg(e.negated ? QStringLiteral("NOT ") : QString(), a.sql, p.sql,
+                                 e.args.size() > 2 ? valueExpr(e.args[2], scope).sql : QStringLiteral("NULL"),
+                                 QString::number(collationMode(coll)));
+                return c;
+            }
             QString esc;
             if (e.args.size() > 2)
                 esc = QStringLiteral(" ESCAPE ") + valueExpr(e.args[2], scope).sql;
@@ -1797,9 +1849,20 @@ public:
         }
         if (n == QLatin1String("REPLACE")) {
             argCount(e, 3, 3);
-            CExpr s = str(e.args[0], scope, line);
-            return make(QStringLiteral("tsql_replace(%1, %2, %3)")
-                            .arg(s.sql, str(e.args[1], scope, line).sql, str(e.args[2], scope, line).sql),
+            CExpr s = operand(e.args[0], scope);
+            CExpr f = operand(e.args[1], scope);
+            CExpr r = operand(e.args[2], scope);
+            CExpr sf = s;
+            sf.collation = collationOf(s, f, line);
+            const QString coll = collationOf(sf, r, line);
+            if (!s.type.isString())
+                s = str(e.args[0], scope, line);
+            if (!f.type.isString())
+                f = str(e.args[1], scope, line);
+            if (!r.type.isString())
+                r = str(e.args[2], scope, line);
+            const QString mode = coll.isEmpty() ? QString() : QStringLiteral(", %1").arg(collationMode(coll));
+            return make(QStringLiteral("tsql_replace(%1, %2, %3%4)").arg(s.sql, f.sql, r.sql, mode),
                         strResult(s, -1));
         }
         if (n == QLatin1String("LTRIM") || n == QLatin1String("RTRIM") || n == QLatin1String("UPPER") ||
@@ -2286,8 +2349,8 @@ public:
         if (!s.groupBy.empty()) {
             QStringList g;
             for (const ExprP &x : s.groupBy) {
-                CExpr gx = valueExpr(x, &scope);
-                g << (gx.type.isString() ? collate(gx.sql) : gx.sql);
+                CExpr gx = operand(x, &scope);
+                g << (gx.type.isString() ? collate(gx.sql, gx.collation) : gx.sql);
             }
             rest += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
         }
@@ -2336,7 +2399,7 @@ public:
             return;
         QSet<QString> groupSql;
         for (const ExprP &x : s.groupBy)
-            groupSql.insert(valueExpr(x, &scope).sql);
+            groupSql.insert(operand(x, &scope).sql);
         Scope local;
         local.sources = scope.sources;
         std::function<void(const ExprP &)> check = [&](const ExprP &e) {
@@ -2584,12 +2647,17 @@ public:
                             QStringLiteral("ORDER BY items must appear in the select list if the statement "
                                            "contains a UNION, INTERSECT or EXCEPT operator."),
                             oe.line, 15);
-                    CExpr x = valueExpr(o.expr, cores[0].scope.get());
+                    CExpr x = operand(o.expr, cores[0].scope.get());
                     item = x.sql;
                     t = x.type;
                 }
+                if (!oe.collation.isEmpty() && !t.isString())
+                    throw err(447,
+                              QStringLiteral("Expression type %1 is invalid for COLLATE clause.")
+                                  .arg(typeName(t.type).toLower()),
+                              oe.line);
                 if (t.isString())
-                    item = collate(item);
+                    item = collate(item, oe.collation);
                 order << item + (o.desc ? QStringLiteral(" DESC") : QString());
             }
             sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));

@@ -48,11 +48,30 @@ FunctionContext *ctx(sqlite3_context *c)
 const QString kOverflowNumeric =
     QStringLiteral("Arithmetic overflow error converting expression to data type numeric.");
 
-int collate(void *, int na, const void *a, int nb, const void *b)
+int collate(void *mode, int na, const void *a, int nb, const void *b)
 {
     const QString sa = QString::fromRawData(static_cast<const QChar *>(a), na / 2);
     const QString sb = QString::fromRawData(static_cast<const QChar *>(b), nb / 2);
-    return collationCompare(sa, sb);
+    return collationCompare(sa, sb, static_cast<Collation>(reinterpret_cast<quintptr>(mode)));
+}
+
+// tsql_like(value, pattern, escape or NULL, collation): LIKE under a COLLATE clause.
+void fnCollatedLike(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(c);
+    QChar esc;
+    if (sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        const QString e = text(argv[2]);
+        if (e.size() != 1)
+            return fail(
+                c, 506,
+                QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.").arg(e));
+        esc = e[0];
+    }
+    sqlite3_result_int(
+        c, likeMatch(text(argv[0]), text(argv[1]), esc, static_cast<Collation>(sqlite3_value_int(argv[3]))) ? 1
+                                                                                                           : 0);
 }
 
 void fnLike(sqlite3_context *c, int argc, sqlite3_value **argv)
@@ -547,10 +566,17 @@ void fnRight(sqlite3_context *c, int argc, sqlite3_value **argv)
 }
 
 // Position of needle in haystack under the collation (case-insensitive).
-int collatedIndexOf(const QString &haystack, const QString &needle, int from)
+int collatedIndexOf(const QString &haystack, const QString &needle, int from, Collation c)
 {
     if (needle.isEmpty())
         return -1;
+    if (c != Collation::CiAs) {
+        const QString h = collationKey(haystack, c), n = collationKey(needle, c);
+        // keys of precomposed Latin text keep the positions of the original
+        if (h.size() != haystack.size() || n.size() != needle.size())
+            return -2;
+        return h.indexOf(n, from);
+    }
     const QString h = foldCase(haystack), n = foldCase(needle);
     if (h.size() == haystack.size())
         return h.indexOf(n, from);
@@ -562,7 +588,7 @@ void fnCharIndex(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
     const int start = argc > 2 ? std::max(1, sqlite3_value_int(argv[2])) : 1;
-    sqlite3_result_int(c, collatedIndexOf(text(argv[1]), text(argv[0]), start - 1) + 1);
+    sqlite3_result_int(c, collatedIndexOf(text(argv[1]), text(argv[0]), start - 1, Collation::CiAs) + 1);
 }
 
 void fnReplace(sqlite3_context *c, int argc, sqlite3_value **argv)
@@ -570,12 +596,17 @@ void fnReplace(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
     const QString s = text(argv[0]), find = text(argv[1]), repl = text(argv[2]);
+    const Collation coll = argc > 3 ? static_cast<Collation>(sqlite3_value_int(argv[3])) : Collation::CiAs;
     if (find.isEmpty())
         return resultText(c, s);
     QString out;
     int pos = 0;
     while (true) {
-        const int at = collatedIndexOf(s, find, pos);
+        const int at = collatedIndexOf(s, find, pos, coll);
+        if (at == -2)
+            return fail(c, 50000,
+                        QStringLiteral("REPLACE com COLLATE sobre texto decomposto não é suportado pelo mecanismo "
+                                       "embutido."));
         if (at < 0)
             break;
         out += s.mid(pos, at - pos) + repl;
@@ -829,7 +860,12 @@ struct Fn
 
 void registerFunctions(sqlite3 *db, FunctionContext *context)
 {
-    sqlite3_create_collation(db, "TSQL", SQLITE_UTF16_ALIGNED, nullptr, collate);
+    sqlite3_create_collation(db, "TSQL", SQLITE_UTF16_ALIGNED, reinterpret_cast<void *>(quintptr(Collation::CiAs)),
+                             collate);
+    sqlite3_create_collation(db, "TSQL_CS_AS", SQLITE_UTF16_ALIGNED,
+                             reinterpret_cast<void *>(quintptr(Collation::CsAs)), collate);
+    sqlite3_create_collation(db, "TSQL_CI_AI", SQLITE_UTF16_ALIGNED,
+                             reinterpret_cast<void *>(quintptr(Collation::CiAi)), collate);
     static const Fn fns[] = {
         {"like", 2, fnLike, true},
         {"like", 3, fnLike, true},
@@ -870,6 +906,8 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
         {"tsql_charindex", 2, fnCharIndex, true},
         {"tsql_charindex", 3, fnCharIndex, true},
         {"tsql_replace", 3, fnReplace, true},
+        {"tsql_replace", 4, fnReplace, true},
+        {"tsql_like", 4, fnCollatedLike, true},
         {"tsql_upper", 1, fnUpper, true},
         {"tsql_lower", 1, fnLower, true},
         {"tsql_ltrim", 1, fnLTrim, true},

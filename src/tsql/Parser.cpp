@@ -168,7 +168,8 @@ private:
     }
     // COLLATE name: the engine compares case-insensitively and accent-sensitively, as Latin1_General_CI_AS;
     // a clause asking for that is exact, any other collation is refused.
-    void collation()
+    // In an expression the case-sensitive and accent-insensitive variants are known too ("CS_AS", "CI_AI").
+    QString collation(bool inExpression)
     {
         const Token &t = peek();
         const QString name = ident();
@@ -177,7 +178,15 @@ private:
                                          QStringLiteral("database_default")};
         for (const QString &n : same)
             if (name.compare(n, Qt::CaseInsensitive) == 0)
-                return;
+                return QString();
+        if (inExpression) {
+            for (const char *variant : {"CS_AS", "CI_AI"})
+                if (name.compare(QStringLiteral("Latin1_General_") + QLatin1String(variant), Qt::CaseInsensitive) ==
+                        0 ||
+                    name.compare(QStringLiteral("SQL_Latin1_General_CP1_") + QLatin1String(variant),
+                                 Qt::CaseInsensitive) == 0)
+                    return QLatin1String(variant);
+        }
         throw Error(50000, 16, 1,
                     QStringLiteral("COLLATE %1 não é suportado pelo mecanismo embutido.").arg(name), t.line);
     }
@@ -495,7 +504,7 @@ private:
         }
         ExprP p = primary();
         if (word("COLLATE"))
-            collation();
+            p->collation = collation(true);
         return p;
     }
 
@@ -1449,7 +1458,7 @@ private:
                     expectOp(")");
                 }
             } else if (word("COLLATE")) {
-                collation();
+                collation(false);
             } else if (word("ROWGUIDCOL")) {
             } else if (peek().isWord("CONSTRAINT") || peek().isWord("DEFAULT") || peek().isWord("PRIMARY") ||
                        peek().isWord("UNIQUE") || peek().isWord("REFERENCES") || peek().isWord("CHECK") ||

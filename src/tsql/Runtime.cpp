@@ -327,10 +327,38 @@ QString foldCase(const QString &s)
     return s.toCaseFolded();
 }
 
-int collationCompare(const QString &a, const QString &b)
+QString collationKey(const QString &s, Collation c)
+{
+    switch (c) {
+    case Collation::CsAs:
+        return s.normalized(QString::NormalizationForm_C);
+    case Collation::CiAi:
+        return foldCase(stripAccents(s.normalized(QString::NormalizationForm_C)));
+    case Collation::CiAs:
+        break;
+    }
+    return foldCase(s.normalized(QString::NormalizationForm_C));
+}
+
+int collationCompare(const QString &a, const QString &b, Collation c)
 {
     const int na = trimmedLength(a);
     const int nb = trimmedLength(b);
+    if (c == Collation::CiAi) {
+        const int r = QString::compare(collationKey(a.left(na), c), collationKey(b.left(nb), c));
+        return r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    if (c == Collation::CsAs) {
+        const int first = collationCompare(a, b, Collation::CiAs);
+        if (first != 0)
+            return first;
+        // same letters: lower case sorts before upper case
+        const QString ta = collationKey(a.left(na), c), tb = collationKey(b.left(nb), c);
+        for (int i = 0; i < std::min(ta.size(), tb.size()); ++i)
+            if (ta[i] != tb[i])
+                return ta[i].isLower() ? -1 : 1;
+        return 0;
+    }
     if (isAscii(a) && isAscii(b)) {
         const int n = std::min(na, nb);
         for (int i = 0; i < n; ++i) {
@@ -354,10 +382,12 @@ int collationCompare(const QString &a, const QString &b)
     return secondary < 0 ? -1 : secondary > 0 ? 1 : 0;
 }
 
-bool likeMatch(const QString &valueIn, const QString &patternIn, QChar escape)
+bool likeMatch(const QString &valueIn, const QString &patternIn, QChar escapeIn, Collation c)
 {
-    const QString value = foldCase(valueIn.normalized(QString::NormalizationForm_C));
-    const QString pattern = foldCase(patternIn.normalized(QString::NormalizationForm_C));
+    const QString value = collationKey(valueIn, c);
+    const QString pattern = collationKey(patternIn, c);
+    const QString escapeKey = escapeIn.isNull() ? QString() : collationKey(QString(escapeIn), c);
+    const QChar escape = escapeKey.isEmpty() ? QChar() : escapeKey.front();
     const int nv = value.size(), np = pattern.size();
     // Iterative matcher with backtracking on the last '%'.
     std::function<bool(int, int)> match = [&](int vi, int pi) -> bool {

@@ -29,12 +29,18 @@ bool validDateStyle(int style);
 // CONVERT(VARCHAR, datetime, style).
 QString formatDateTime(const QDateTime &dt, int style);
 
-// Collation: case-insensitive, accent-sensitive, trailing blanks ignored.
-int collationCompare(const QString &a, const QString &b);
-// LIKE with T-SQL wildcards (% _ [set] [^set]) under the same collation.
-bool likeMatch(const QString &value, const QString &pattern, QChar escape = QChar());
+// Collations: the engine's own compares as Latin1_General_CI_AS (case-insensitive, accent-sensitive);
+// a COLLATE clause may ask for the case-sensitive or the accent-insensitive variant. Trailing blanks
+// never count.
+enum class Collation { CiAs = 0, CsAs = 1, CiAi = 2 };
+int collationCompare(const QString &a, const QString &b, Collation c = Collation::CiAs);
+// LIKE with T-SQL wildcards (% _ [set] [^set]) under a collation.
+bool likeMatch(const QString &value, const QString &pattern, QChar escape = QChar(),
+               Collation c = Collation::CiAs);
 // Case folding used by the collation.
 QString foldCase(const QString &s);
+// The text a collation compares character by character (folded case, accents removed ...).
+QString collationKey(const QString &s, Collation c);
 
 // Empty when v fits the integer type ("tinyint", "smallint", "int", "bigint"), else "NNN: message" of
 // SQL Server's overflow error; source is "" for an integer value, "numeric" or "float" otherwise.

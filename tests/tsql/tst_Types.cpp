@@ -145,7 +145,38 @@ private slots:
         row("union with null takes the other type",
             "SELECT x + 1 FROM (SELECT NULL AS x UNION ALL SELECT 2) d ORDER BY 1", "NULL;3");
         row("collate of the engine's collation", "SELECT 1 WHERE 'a' = 'A' COLLATE Latin1_General_CI_AS", "1");
-        row("other collations", "SELECT 1 WHERE 'a' = 'A' COLLATE Latin1_General_CS_AS", "erro 50000");
+        row("other collations", "SELECT 1 WHERE 'a' = 'A' COLLATE Latin1_General_BIN", "erro 50000");
+        row("case-sensitive comparison",
+            "SELECT CASE WHEN 'a' = 'A' COLLATE Latin1_General_CS_AS THEN 1 ELSE 0 END, "
+            "CASE WHEN 'a' COLLATE Latin1_General_CS_AS = 'a' THEN 1 ELSE 0 END, "
+            "CASE WHEN 'a' COLLATE Latin1_General_CS_AS IN ('A', 'b') THEN 1 ELSE 0 END",
+            "0,1,0");
+        row("accent-insensitive comparison",
+            "SELECT CASE WHEN N'ação' = N'acao' COLLATE Latin1_General_CI_AI THEN 1 ELSE 0 END, "
+            "CASE WHEN N'ação' = N'ACAO' THEN 1 ELSE 0 END, "
+            "CASE WHEN N'Ação' COLLATE SQL_Latin1_General_CP1_CI_AI BETWEEN N'acao' AND N'acao' THEN 1 ELSE 0 END",
+            "1,0,1");
+        row("collated like",
+            "SELECT CASE WHEN 'Abc' LIKE 'a%' COLLATE Latin1_General_CS_AS THEN 1 ELSE 0 END, "
+            "CASE WHEN N'Écran' LIKE N'ec%' COLLATE Latin1_General_CI_AI THEN 1 ELSE 0 END, "
+            "CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END",
+            "0,1,1");
+        row("collated replace",
+            "SELECT REPLACE('aAa' COLLATE Latin1_General_CS_AS, 'a', 'x'), REPLACE('aAa', 'a', 'x'), "
+            "REPLACE(N'pão pao' COLLATE Latin1_General_CI_AI, N'pao', N'x')",
+            "xAx,xxx,x x");
+        row("collated order by",
+            "DECLARE @t TABLE (n VARCHAR(5)) INSERT @t VALUES ('b'), ('A'), ('a'), ('B') "
+            "SELECT n FROM @t ORDER BY n COLLATE Latin1_General_CS_AS",
+            "a;A;b;B");
+        row("collated group by",
+            "DECLARE @t TABLE (n NVARCHAR(5)) INSERT @t VALUES (N'é'), (N'e'), (N'E') "
+            "SELECT COUNT(*) FROM @t GROUP BY n COLLATE Latin1_General_CI_AI",
+            "3");
+        row("collation conflict",
+            "SELECT 1 WHERE 'a' COLLATE Latin1_General_CS_AS = 'a' COLLATE Latin1_General_CI_AI", "erro 468");
+        row("collate on a number", "SELECT 1 WHERE 1 COLLATE Latin1_General_CS_AS = 1", "erro 447");
+        row("collate where it is not honoured", "SELECT UPPER('a' COLLATE Latin1_General_CS_AS)", "erro 50000");
         // @@ROWCOUNT after assignments
         row("rowcount after set", "DECLARE @v INT SELECT 1 UNION ALL SELECT 2 SET @v = 5 SELECT @@ROWCOUNT", "1");
         row("rowcount after select assignment",
