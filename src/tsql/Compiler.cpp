@@ -2901,6 +2901,17 @@ public:
             const ExprP &lhs = s.assignments[i].first;
             if (lhs->kind == EK::Variable)
                 throw err(102, QStringLiteral("Incorrect syntax near '%1'.").arg(lhs->text), s.line, 15);
+            // SET x.col: x must name the target (as written after UPDATE, or its instance in FROM)
+            if (lhs->parts.size() >= 2) {
+                const QString qualifier = lhs->parts[lhs->parts.size() - 2];
+                if (qualifier.compare(target, Qt::CaseInsensitive) != 0 &&
+                    qualifier.compare(alias, Qt::CaseInsensitive) != 0 &&
+                    qualifier.compare(table->name, Qt::CaseInsensitive) != 0)
+                    throw err(4104,
+                              QStringLiteral("The multi-part identifier \"%1\" could not be bound.")
+                                  .arg(lhs->parts.join(QLatin1Char('.'))),
+                              s.line);
+            }
             const int ci = table->columnIndex(lhs->parts.last());
             if (ci < 0)
                 throw err(207, QStringLiteral("Invalid column name '%1'.").arg(lhs->parts.last()), s.line);
@@ -3644,10 +3655,7 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
         }
     }
     if (identity >= 0 && t.columns[identity].increment != 1)
-        throw err(
-            50000,
-            QStringLiteral("IDENTITY increments other than 1 are not supported (table '%1').").arg(name),
-            s.line);
+        throw unsupported(QStringLiteral("IDENTITY com incremento diferente de 1 (tabela '%1')").arg(name), s.line);
     if (!t.temp) {
         // constraints are objects of the database: their names are unique in it
         const auto namesOf = [](const TableInfo &table) {
@@ -3773,10 +3781,7 @@ QStringList Compiler::createView(const Statement &s, TableInfo *out)
         throw err(4104, QStringLiteral("Views or functions cannot reference variables or parameters."),
                   s.line);
     if (!impl.m_tableCalls.isEmpty())
-        throw err(50000,
-                  QStringLiteral("A view over a multi-statement table function is not supported by the "
-                                 "embedded engine."),
-                  s.line);
+        throw unsupported(QStringLiteral("Uma view sobre função de tabela com várias instruções"), s.line);
     TableInfo t;
     t.name = name;
     t.view = true;
@@ -3834,7 +3839,7 @@ QStringList Compiler::alterTable(const Statement &s, TableInfo *table)
             c.type = d.type;
             c.nullable = d.nullable;
             if (d.identity)
-                throw err(50000, QStringLiteral("Adding an IDENTITY column is not supported."), s.line);
+                throw unsupported(QStringLiteral("Acrescentar uma coluna IDENTITY"), s.line);
             if (d.defaultExpr) {
                 Impl di(m_env);
                 CExpr v = di.valueExpr(d.defaultExpr, nullptr);
@@ -3963,9 +3968,7 @@ QStringList Compiler::alterTable(const Statement &s, TableInfo *table)
         s.alterAction.endsWith(QLatin1String("TRIGGER"))) {
         return {QStringLiteral("SELECT 1")};
     }
-    throw err(50000,
-              QStringLiteral("ALTER TABLE %1 is not supported by the embedded engine.").arg(s.alterAction),
-              s.line);
+    throw unsupported(QStringLiteral("ALTER TABLE %1").arg(s.alterAction), s.line);
 }
 
 } // namespace tsql

@@ -1382,8 +1382,7 @@ public:
         }
         case SK::Exec:
             if (s.execString)
-                throw Error(50000, 16, 1,
-                            QStringLiteral("Dynamic SQL is not supported by the embedded engine."), s.line);
+                throw unsupported(QStringLiteral("SQL dinâmico (EXEC de texto)"), s.line);
             return execProcedureStatement(s);
         case SK::CreateProcedure:
         case SK::CreateFunction:
@@ -1393,8 +1392,7 @@ public:
             return execEnableTrigger(s);
         case SK::Goto:
         case SK::Label:
-            throw Error(50000, 16, 1, QStringLiteral("GOTO is not supported by the embedded engine."),
-                        s.line);
+            throw unsupported(QStringLiteral("GOTO"), s.line);
         case SK::Empty:
             return Flow::Normal;
         }
@@ -2086,9 +2084,7 @@ public:
             s.definition.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))
             throw Error(208, 16, 6, QStringLiteral("Invalid object name '%1'.").arg(name), s.line);
         if (s.kind == SK::CreateTrigger && s.triggerTiming != QLatin1String("AFTER"))
-            throw Error(50000, 16, 1,
-                        QStringLiteral("INSTEAD OF triggers are not supported by the embedded engine."),
-                        s.line);
+            throw unsupported(QStringLiteral("Gatilho INSTEAD OF"), s.line);
         if (s.kind == SK::CreateTrigger && catalog.findTable(s.target.last()) &&
             catalog.findTable(s.target.last())->temp)
             throw Error(8197, 16, 6,

@@ -65,6 +65,10 @@ private slots:
         QTest::newRow("update rowcount")
             << QStringLiteral("UPDATE t SET b = 0 FROM t AS x JOIN u ON u.a = x.a SELECT @@ROWCOUNT")
             << QStringLiteral("2");
+        row("update, set qualified by the alias", "UPDATE x SET x.b = u.c FROM t x JOIN u ON u.a = x.a",
+            "1,10;2,200;3,300");
+        row("update, set qualified by another table", "UPDATE t SET u.c = 0 FROM t JOIN u ON u.a = t.a",
+            "erro 4104");
         row("delete name, from aliased", "DELETE t FROM t x WHERE x.a = 2", "1,10;3,30");
         row("delete alias", "DELETE x FROM t AS x WHERE x.b >= 20", "1,10");
         row("delete alias, target second", "DELETE x FROM u JOIN t x ON x.a = u.a WHERE u.c = 300",
