@@ -1,22 +1,102 @@
-// valtrix-bench: the embedded engine against raw prepared SQLite statements for the same work.
+// valtrix-bench: runs every registered scenario and prints one table.
 
-#include "tsql/Engine.h"
+#include "Bench.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
+#include <cmath>
 #include <cstdio>
-#include <functional>
+#include <map>
+#include <stdexcept>
+
+namespace bench {
 
 namespace {
 
-const int kRows = 20000;
-const int kLookups = 50000;
+std::map<std::pair<int, QString>, Scenario> &scenarios()
+{
+    static std::map<std::pair<int, QString>, Scenario> all;
+    return all;
+}
 
-double timeIt(const std::function<void()> &work)
+QString number(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("-");
+    if (v >= 100)
+        return QString::number(v, 'f', 0);
+    if (v >= 10)
+        return QString::number(v, 'f', 1);
+    return QString::number(v, 'f', 2);
+}
+
+QString goalText(const Row &r)
+{
+    QStringList parts;
+    if (r.maxRatio > 0)
+        parts << QStringLiteral("<= %1x raw").arg(r.maxRatio, 0, 'f', 1);
+    if (r.maxFigure > 0)
+        parts << QStringLiteral("< %1 %2").arg(number(r.maxFigure), r.unit);
+    return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(", "));
+}
+
+QString verdict(const Row &r)
+{
+    if (r.maxRatio <= 0 && r.maxFigure <= 0)
+        return QStringLiteral("-");
+    bool ok = true;
+    if (r.maxRatio > 0)
+        ok = ok && !std::isnan(r.raw) && r.figure / r.raw <= r.maxRatio;
+    if (r.maxFigure > 0)
+        ok = ok && r.figure < r.maxFigure;
+    return ok ? QStringLiteral("met") : QStringLiteral("MISSED");
+}
+
+void print(const std::vector<Row> &rows)
+{
+    QVector<QStringList> cells;
+    cells.append({QStringLiteral("scenario"), QStringLiteral("figure"), QStringLiteral("raw figure"),
+                  QStringLiteral("ratio"), QStringLiteral("goal"), QStringLiteral("result")});
+    for (const Row &r : rows) {
+        const QString ratio = std::isnan(r.raw) ? QStringLiteral("-")
+                                                : QString::number(r.figure / r.raw, 'f', 2) + QLatin1Char('x');
+        cells.append({r.scenario, number(r.figure) + QLatin1Char(' ') + r.unit,
+                      std::isnan(r.raw) ? QStringLiteral("-") : number(r.raw) + QLatin1Char(' ') + r.unit, ratio,
+                      goalText(r), verdict(r)});
+    }
+    QVector<int> width(6, 0);
+    for (const QStringList &line : cells)
+        for (int c = 0; c < line.size(); ++c)
+            width[c] = std::max<int>(width[c], int(line[c].size()));
+    for (int i = 0; i < cells.size(); ++i) {
+        QStringList padded;
+        for (int c = 0; c < cells[i].size(); ++c)
+            padded << (c == 0 || c == 4 ? cells[i][c].leftJustified(width[c]) : cells[i][c].rightJustified(width[c]));
+        std::printf("%s\n", padded.join(QStringLiteral("  ")).trimmed().toUtf8().constData());
+        if (i == 0) {
+            QStringList dash;
+            for (int w : width)
+                dash << QString(w, QLatin1Char('-'));
+            std::printf("%s\n", dash.join(QStringLiteral("  ")).toUtf8().constData());
+        }
+    }
+    for (const Row &r : rows)
+        if (!r.note.isEmpty())
+            std::printf("* %s: %s\n", r.scenario.toUtf8().constData(), r.note.toUtf8().constData());
+}
+
+} // namespace
+
+Register::Register(int order, const char *name, Scenario scenario)
+{
+    scenarios()[{order, QString::fromUtf8(name)}] = std::move(scenario);
+}
+
+double timeMs(const std::function<void()> &work)
 {
     QElapsedTimer t;
     t.start();
@@ -24,12 +104,29 @@ double timeIt(const std::function<void()> &work)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+double bestMs(int repeat, const std::function<void()> &work)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < repeat; ++i)
+        best = std::min(best, timeMs(work));
+    return best;
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::numeric_limits<double>::quiet_NaN();
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 void check(int rc, sqlite3 *db)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
 }
 
 void exec(sqlite3 *db, const char *sql)
@@ -37,143 +134,64 @@ void exec(sqlite3 *db, const char *sql)
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
 }
 
-void report(const char *name, double engineMs, double rawMs, int n)
+sqlite3 *openRaw(const QString &file)
 {
-    std::printf("%-28s engine %8.3f us/op   sqlite %8.3f us/op   ratio %5.2fx\n", name, engineMs * 1000.0 / n,
-                rawMs * 1000.0 / n, engineMs / rawMs);
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(file.toUtf8().constData(), &db), db);
+    // The engine's durability settings.
+    exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    return db;
 }
 
-} // namespace
+QString Context::schoolCopy(const QString &name) const
+{
+    if (schoolFile.isEmpty())
+        return {};
+    const QString copy = QDir(tempDir).filePath(name);
+    QFile::remove(copy);
+    if (!QFile::copy(schoolFile, copy))
+        throw std::runtime_error("cannot copy the school database");
+    return copy;
+}
+
+} // namespace bench
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QByteArray rawFile = dir.filePath(QStringLiteral("raw.db")).toUtf8();
-
-    // ---- raw SQLite
-    sqlite3 *db = nullptr;
-    check(sqlite3_open(rawFile.constData(), &db), db);
-    exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-             "CREATE TABLE TbCantina (IdCantina INTEGER PRIMARY KEY, NomeCantina TEXT NOT NULL);"
-             "CREATE TABLE TbClienteTipo (IdClienteTipo INTEGER PRIMARY KEY, NomeClienteTipo TEXT NOT NULL);"
-             "CREATE TABLE TbCliente (IdCliente INTEGER PRIMARY KEY, NomeCliente TEXT NOT NULL, "
-             "IdClienteTipo INTEGER NOT "
-             "NULL, IdCantina INTEGER NOT NULL, Saldo INTEGER NOT NULL);"
-             "INSERT INTO TbCantina VALUES (1, 'Central'), (2, 'Anexo');"
-             "INSERT INTO TbClienteTipo VALUES (1, 'Aluno'), (2, 'Professor');");
-    sqlite3_stmt *ins = nullptr, *sel = nullptr, *join = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO TbCliente VALUES (?, ?, ?, ?, ?)", -1, &ins, nullptr), db);
-    check(sqlite3_prepare_v2(db, "SELECT NomeCliente, Saldo FROM TbCliente WHERE IdCliente = ?", -1, &sel,
-                             nullptr),
-          db);
-    check(sqlite3_prepare_v2(
-              db,
-              "SELECT c.NomeCliente, t.NomeClienteTipo, k.NomeCantina, c.Saldo FROM TbCliente c JOIN "
-              "TbClienteTipo t ON t.IdClienteTipo = c.IdClienteTipo JOIN TbCantina k ON k.IdCantina = "
-              "c.IdCantina WHERE c.IdCliente = ?",
-              -1, &join, nullptr),
-          db);
-    const double rawInsert = timeIt([&] {
-        exec(db, "BEGIN");
-        for (int i = 1; i <= kRows; ++i) {
-            const QByteArray name = QByteArray("Cliente ") + QByteArray::number(i);
-            sqlite3_bind_int(ins, 1, i);
-            sqlite3_bind_text(ins, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(ins, 3, 1 + i % 2);
-            sqlite3_bind_int(ins, 4, 1 + i % 2);
-            sqlite3_bind_int64(ins, 5, 1050);
-            check(sqlite3_step(ins), db);
-            sqlite3_reset(ins);
+    bench::Context context;
+    context.tempDir = dir.path();
+    context.databaseDir = QStringLiteral(VALTRIX_DATABASE_DIR);
+    context.binDir = QCoreApplication::applicationDirPath();
+    QStringList only;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--escola") && i + 2 < args.size()) {
+            context.schoolFile = args[++i];
+            context.schoolSize = args[++i].toInt();
+        } else {
+            only << args[i];
         }
-        exec(db, "COMMIT");
-    });
-    auto readRow = [](sqlite3_stmt *st, int cols) {
-        // read the columns as a client would
-        QVector<QVariant> row(cols);
-        for (int c = 0; c < cols; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_INTEGER)
-                row[c] = qlonglong(sqlite3_column_int64(st, c));
-            else
-                row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
-        }
-        return row;
-    };
-    const double rawSelect = timeIt([&] {
-        for (int i = 0; i < kLookups; ++i) {
-            sqlite3_bind_int(sel, 1, 1 + i % kRows);
-            while (sqlite3_step(sel) == SQLITE_ROW)
-                readRow(sel, 2);
-            sqlite3_reset(sel);
-        }
-    });
-    const double rawJoin = timeIt([&] {
-        for (int i = 0; i < kLookups; ++i) {
-            sqlite3_bind_int(join, 1, 1 + i % kRows);
-            while (sqlite3_step(join) == SQLITE_ROW)
-                readRow(join, 4);
-            sqlite3_reset(join);
-        }
-    });
-    sqlite3_finalize(ins);
-    sqlite3_finalize(sel);
-    sqlite3_finalize(join);
-    sqlite3_close(db);
-
-    // ---- the engine
-    try {
-        auto s = tsql::Session::create(dir.filePath(QStringLiteral("engine.db")), QStringLiteral("bench"),
-                                       QStringLiteral("bench"));
-        s->execute(QStringLiteral(
-            "CREATE TABLE TbCantina (IdCantina INT NOT NULL PRIMARY KEY, NomeCantina VARCHAR(30) NOT NULL)\n"
-            "CREATE TABLE TbClienteTipo (IdClienteTipo INT NOT NULL PRIMARY KEY, NomeClienteTipo VARCHAR(30) "
-            "NOT NULL)\n"
-            "CREATE TABLE TbCliente (IdCliente INT NOT NULL PRIMARY KEY, NomeCliente VARCHAR(50) NOT NULL, "
-            "IdClienteTipo "
-            "INT NOT NULL, IdCantina INT NOT NULL, Saldo DECIMAL(12,2) NOT NULL)\n"
-            "INSERT INTO TbCantina VALUES (1, 'Central'), (2, 'Anexo')\n"
-            "INSERT INTO TbClienteTipo VALUES (1, 'Aluno'), (2, 'Professor')"));
-        const QString insert =
-            QStringLiteral("INSERT INTO TbCliente (IdCliente, NomeCliente, IdClienteTipo, IdCantina, "
-                           "Saldo) VALUES (?, ?, ?, ?, ?)");
-        const tsql::Decimal saldo(1050, 2);
-        const double engineInsert = timeIt([&] {
-            s->execute(QStringLiteral("BEGIN TRAN"));
-            for (int i = 1; i <= kRows; ++i)
-                s->execute(insert, {i, QStringLiteral("Cliente %1").arg(i), 1 + i % 2, 1 + i % 2,
-                                    QVariant::fromValue(saldo)});
-            s->execute(QStringLiteral("COMMIT"));
-        });
-        const QString select = QStringLiteral("SELECT NomeCliente, Saldo FROM TbCliente WHERE IdCliente = ?");
-        const double engineSelect = timeIt([&] {
-            for (int i = 0; i < kLookups; ++i)
-                s->execute(select, {1 + i % kRows});
-        });
-        const QString joinSql = QStringLiteral("SELECT c.NomeCliente, t.NomeClienteTipo, k.NomeCantina, "
-                                               "c.Saldo FROM TbCliente c JOIN TbClienteTipo t ON "
-                                               "t.IdClienteTipo = c.IdClienteTipo JOIN TbCantina k ON "
-                                               "k.IdCantina = c.IdCantina WHERE c.IdCliente = ?");
-        const double engineJoin = timeIt([&] {
-            for (int i = 0; i < kLookups; ++i)
-                s->execute(joinSql, {1 + i % kRows});
-        });
-        // New texts every time: lexing, parsing, compiling and preparing.
-        const int kTexts = 5000;
-        const double engineParse = timeIt([&] {
-            for (int i = 0; i < kTexts; ++i)
-                s->execute(QStringLiteral("SELECT NomeCliente, Saldo FROM TbCliente WHERE IdCliente = %1")
-                               .arg(1 + i));
-        });
-
-        std::printf("valtrix-bench: embedded T-SQL engine against raw SQLite %s\n", sqlite3_libversion());
-        report("prepared single-row insert", engineInsert, rawInsert, kRows);
-        report("keyed select", engineSelect, rawSelect, kLookups);
-        report("3-table join", engineJoin, rawJoin, kLookups);
-        std::printf("%-28s engine %8.3f us/op (new text each time: parse, compile, prepare, run)\n",
-                    "uncached statement", engineParse * 1000.0 / kTexts);
-    } catch (const tsql::Error &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
     }
-    return 0;
+    std::printf("valtrix-bench: embedded T-SQL engine against raw SQLite %s, both with journal_mode=WAL, "
+                "synchronous=NORMAL%s\n\n",
+                sqlite3_libversion(),
+                context.schoolFile.isEmpty()
+                    ? ""
+                    : QStringLiteral("; school of %1 customers").arg(context.schoolSize).toUtf8().constData());
+    std::fflush(stdout);
+    int failures = 0;
+    for (const auto &[key, scenario] : bench::scenarios()) {
+        if (!only.isEmpty() && !only.contains(key.second))
+            continue;
+        try {
+            scenario(context);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s: %s\n", key.second.toUtf8().constData(), e.what());
+            ++failures;
+        }
+    }
+    bench::print(context.rows);
+    return failures == 0 ? 0 : 1;
 }

@@ -48,7 +48,7 @@ QTextStream &err()
 int usage()
 {
     err() << "Uso:\n"
-             "  valtrix-db create ARQUIVO [--demo] [--login L --senha S] [--senha-requisitante C]\n"
+             "  valtrix-db create ARQUIVO [--demo [--tamanho N]] [--login L --senha S] [--senha-requisitante C]\n"
              "                    [--senha-suporte S] [--database-dir PASTA]\n"
              "  valtrix-db exec ARQUIVO SCRIPT|- [--login L --senha S]\n"
              "  valtrix-db install --servidor S [--porta P] --banco B --login L [--senha S] [--demo]\n"
@@ -137,7 +137,7 @@ struct Options
     QStringList positional;
     bool demo = false;
     QString login, senha, senhaRequisitante, senhaSuporte, databaseDir;
-    QString servidor, porta, banco, odbc, arquivo;
+    QString servidor, porta, banco, odbc, arquivo, tamanho;
 };
 
 bool parse(const QStringList &args, Options *o, QString *error)
@@ -184,6 +184,9 @@ bool parse(const QStringList &args, Options *o, QString *error)
         } else if (a == QLatin1String("--arquivo")) {
             if (!value(&o->arquivo))
                 return false;
+        } else if (a == QLatin1String("--tamanho")) {
+            if (!value(&o->tamanho))
+                return false;
         } else if (a.startsWith(QLatin1String("--"))) {
             *error = QStringLiteral("Opção desconhecida: %1").arg(a);
             return false;
@@ -210,6 +213,20 @@ bool installSettings(const Options &o, QVector<QPair<QString, QString>> *setting
         return false;
     }
     settings->append({QStringLiteral("SenhaRequisitante"), Codificar(requisitante, QStringLiteral("1"), 10)});
+    if (!o.tamanho.isEmpty()) {
+        // The demo school at full size: this many customers with their accounts and movements.
+        bool ok = false;
+        const int tamanho = o.tamanho.toInt(&ok);
+        if (!ok || tamanho < 1 || tamanho > 1000000) {
+            *error = QStringLiteral("O tamanho da escola vai de 1 a 1000000 clientes: %1").arg(o.tamanho);
+            return false;
+        }
+        if (!o.demo) {
+            *error = QStringLiteral("A opção --tamanho vale só com --demo.");
+            return false;
+        }
+        settings->append({QStringLiteral("Tamanho"), QString::number(tamanho)});
+    }
     if (!o.senhaSuporte.isEmpty())
         settings->append(
             {QStringLiteral("SenhaSuporte"), Codificar(o.senhaSuporte, QStringLiteral("2"), 10)});
