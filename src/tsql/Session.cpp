@@ -2176,6 +2176,9 @@ public:
         std::shared_ptr<CachedBatch> callerCurrent = current;
         const bool callerNoCount = noCount;
         const bool callerXactAbort = xactAbort;
+        const int callerDateFirst = dateFirstValue;
+        const QString callerDateFormat = dateFormatValue;
+        const QString callerLanguage = language;
         const QString callerScope = scopeName;
         const QVariant callerScopeIdentity = scopeIdentity;
         scopeIdentity = QVariant(); // SCOPE_IDENTITY() is per procedure, function and trigger
@@ -2193,6 +2196,9 @@ public:
             current = callerCurrent;
             noCount = callerNoCount; // SET options of a procedure end with it
             xactAbort = callerXactAbort;
+            dateFirstValue = callerDateFirst; // as every SET option, they end with the procedure
+            dateFormatValue = callerDateFormat;
+            language = callerLanguage;
             scopeName = callerScope;
             scopeIdentity = callerScopeIdentity;
             --procDepth;
@@ -2596,6 +2602,9 @@ public:
         std::shared_ptr<CachedBatch> callerCurrent = current;
         const bool callerNoCount = noCount;
         const bool callerXactAbort = xactAbort;
+        const int callerDateFirst = dateFirstValue;
+        const QString callerDateFormat = dateFormatValue;
+        const QString callerLanguage = language;
         const QString callerScope = scopeName;
         const QVariant callerScopeIdentity = scopeIdentity;
         scopeIdentity = QVariant(); // SCOPE_IDENTITY() is per procedure, function and trigger
@@ -2620,6 +2629,9 @@ public:
             current = callerCurrent;
             noCount = callerNoCount;
             xactAbort = callerXactAbort;
+            dateFirstValue = callerDateFirst; // as every SET option, they end with the procedure
+            dateFormatValue = callerDateFormat;
+            language = callerLanguage;
             scopeName = callerScope;
             scopeIdentity = callerScopeIdentity;
             procReturn = callerReturn;

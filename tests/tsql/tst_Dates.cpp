@@ -65,6 +65,10 @@ private slots:
             "SET DATEFIRST 1 SELECT DATEDIFF(week, '2024-01-06', '2024-01-07')", "1");
         row("datefirst out of range", "SET DATEFIRST 8", "erro 50000");
         row("datefirst lasts for the session", "SET DATEFIRST 1\nGO\nSELECT @@DATEFIRST", "1");
+        row("datefirst set in a procedure ends with it",
+            "CREATE PROCEDURE SpDia AS BEGIN SET DATEFIRST 1 SELECT DATEPART(dw, '2024-01-07') END\nGO\n"
+            "EXEC SpDia SELECT @@DATEFIRST, DATEPART(dw, '2024-01-07')",
+            "7,1");
         row("set options the engine cannot honour", "SET ANSI_NULLS OFF", "erro 50000");
         row("set rowcount", "SET ROWCOUNT 10", "erro 50000");
         row("set options at their defaults", "SET ANSI_NULLS ON SET ROWCOUNT 0 SELECT 1", "1");
