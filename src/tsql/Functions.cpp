@@ -74,10 +74,61 @@ void fnCollatedLike(sqlite3_context *c, int, sqlite3_value **argv)
                                                                                                            : 0);
 }
 
+// LIKE of an ASCII value against an ASCII pattern without sets: what likeMatch answers (NFC and case
+// folding of ASCII are the identity and the lower case), without building strings for every row.
+// -1 when the texts are not of that kind.
+int asciiLike(const unsigned char *v, int nv, const unsigned char *p, int np)
+{
+    for (int i = 0; i < np; ++i)
+        if (p[i] >= 0x80 || p[i] == '[')
+            return -1;
+    for (int i = 0; i < nv; ++i)
+        if (v[i] >= 0x80)
+            return -1;
+    auto lower = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; };
+    int vi = 0, pi = 0, starP = -1, starV = 0;
+    for (;;) {
+        if (pi < np && p[pi] == '%') {
+            while (pi < np && p[pi] == '%')
+                ++pi;
+            if (pi == np)
+                return 1;
+            starP = pi;
+            starV = vi;
+            continue;
+        }
+        if (pi == np) {
+            // trailing blanks of the value do not stop a match
+            int k = vi;
+            while (k < nv && v[k] == ' ')
+                ++k;
+            if (k == nv)
+                return 1;
+        } else if (vi < nv && (p[pi] == '_' || lower(p[pi]) == lower(v[vi]))) {
+            ++vi;
+            ++pi;
+            continue;
+        }
+        if (starP < 0 || starV >= nv)
+            return 0;
+        pi = starP;
+        vi = ++starV;
+    }
+}
+
 void fnLike(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
+    if (argc == 2) {
+        const auto *p = sqlite3_value_text(argv[0]);
+        const int np = sqlite3_value_bytes(argv[0]);
+        const auto *v = sqlite3_value_text(argv[1]);
+        const int nv = sqlite3_value_bytes(argv[1]);
+        const int fast = p && v ? asciiLike(v, nv, p, np) : -1;
+        if (fast >= 0)
+            return sqlite3_result_int(c, fast);
+    }
     QChar esc;
     if (argc == 3) {
         const QString e = text(argv[2]);

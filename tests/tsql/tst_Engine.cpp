@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "tsql/Engine.h"
+#include "tsql/Runtime.h"
 
 #include <QTemporaryDir>
 
@@ -277,6 +278,24 @@ private slots:
     }
 
     // A NUL character inside a literal stays part of the text.
+    // LIKE on plain ASCII texts takes a shortcut; it must answer as the general matcher does.
+    void likeOnAsciiAgreesWithTheMatcher()
+    {
+        const char *cases[][2] = {
+            {"abcabd", "%ab_"},  {"abcabd", "%abc"},   {"ABC", "a_c"},      {"ab  ", "ab"},
+            {"ab", "ab "},       {"", ""},             {"", "%"},           {"a", ""},
+            {"mississippi", "%ss%ss%pi"}, {"mississippi", "m%s_s%i_"}, {"ana maria", "ana%maria%"},
+            {"Ana Silva Lima", "ana%sil%"}, {"250017", "2500%"}, {"25001", "250017%"}, {"a b", "a_b"},
+            {"abc", "%%c"},      {"abc", "_"},         {"x  y", "x%y "},    {"100", "1_0_"},
+        };
+        for (const auto &c : cases) {
+            const QString value = QString::fromLatin1(c[0]), pattern = QString::fromLatin1(c[1]);
+            const tsql::ExecResult r = m_session->execute(
+                QStringLiteral("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END"), {value, pattern});
+            QCOMPARE(r.resultSets[0].rows[0][0].toInt() == 1, tsql::likeMatch(value, pattern));
+        }
+    }
+
     void nulInLiteral()
     {
         const QString nul(QChar(0));
