@@ -582,6 +582,8 @@ void T_FrmModeloCadastroToolbar::Editar()
 void T_FrmModeloCadastroToolbar::Gravar()
 {
     exigirDataSet();
+    if (AntesGravar && DataSet()->isEditing() && !AntesGravar())
+        return;
     DataSet()->post();
     if (m_formulario && m_formulario->InsercaoRapida) {
         auto *pesquisa = qobject_cast<T_DmModeloDatasetPesquisa *>(ModuloDados());
@@ -701,6 +703,8 @@ bool T_FrmModeloCadastroToolbar::ConfirmarPendencias()
          QStringLiteral("  Cancelar  ")});
     switch (escolha) {
     case 0:
+        if (AntesGravar && !AntesGravar())
+            return false;
         d->post();
         return true;
     case 1:

@@ -111,6 +111,9 @@ public:
     // False when the user chose to stay (or saving failed).
     bool ConfirmarPendencias();
 
+    // Asked by "F5-Gravar" before the record is posted; false leaves it being edited.
+    std::function<bool()> AntesGravar;
+
     int IdFuncionalidade() const { return m_idFuncionalidade; }
     db::DataSet *DataSet() const;
     T_DmModeloDataset *ModuloDados() const;

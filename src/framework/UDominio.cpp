@@ -33,14 +33,18 @@ void TValtDominio::PreencherComboBox(QComboBox *combo) const
         combo->addItem(NomePorIndice(i), ValorPorIndice(i));
 }
 
-const TValtDominio &TValtDominio_ProdutoTipo()
+TValtDominio_ProdutoTipo::TValtDominio_ProdutoTipo()
+    : TValtDominio({
+          {QStringLiteral("Ingrediente"), QStringLiteral("ING")},
+          {QStringLiteral("Final"), QStringLiteral("FIN")},
+          {QStringLiteral("Preparado na cantina"), QStringLiteral("PRE")},
+          {QStringLiteral("Combo"), QStringLiteral("COM")},
+      })
+{}
+
+const TValtDominio_ProdutoTipo &TValtDominio_ProdutoTipo::Instancia()
 {
-    static const TValtDominio dominio({
-        {QStringLiteral("Ingrediente"), QStringLiteral("ING")},
-        {QStringLiteral("Final"), QStringLiteral("FIN")},
-        {QStringLiteral("Preparado na cantina"), QStringLiteral("PRE")},
-        {QStringLiteral("Combo"), QStringLiteral("COM")},
-    });
+    static const TValtDominio_ProdutoTipo dominio;
     return dominio;
 }
 

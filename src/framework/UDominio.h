@@ -24,7 +24,13 @@ public:
     void PreencherComboBox(QComboBox *combo) const;
 };
 
-// Product types: "Ingrediente" ING, "Final" FIN, "Preparado na cantina" PRE, "Combo" COM.
-const TValtDominio &TValtDominio_ProdutoTipo();
+// Product types, in the order of the type choices: "Ingrediente" ING, "Final" FIN, "Preparado na
+// cantina" PRE, "Combo" COM. The program keeps one instance for its whole life.
+class TValtDominio_ProdutoTipo : public TValtDominio
+{
+public:
+    TValtDominio_ProdutoTipo();
+    static const TValtDominio_ProdutoTipo &Instancia();
+};
 // Backup types: "Incremental" I, "Completo" C.
 const TValtDominio &TValtDominio_BackupTipo();

@@ -3,6 +3,7 @@
 #include "admin/FAuditoria.h"
 #include "cash/FCaixa.h"
 #include "printing/PImpressoraMatricial.h"
+#include "stock/FProduto.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ void registrarTelasDoPrograma()
 {
     TRegistroTelas::Registrar<TFrmAuditoria>(QStringLiteral("TFrmAuditoria"));
     TRegistroTelas::Registrar<TFrmCaixa>(QStringLiteral("TFrmCaixa"));
+    TRegistroTelas::Registrar<TFrmProduto>(QStringLiteral("TFrmProduto"));
     TRegistroTelas::RegistrarExecucao(QStringLiteral("TImpressoraMatricialTeste"),
                                       [](QWidget *, const QString &) { ImprimirPaginaDeTeste(); });
 }

@@ -139,7 +139,7 @@ private slots:
 
     void dominios()
     {
-        const TValtDominio &tipos = TValtDominio_ProdutoTipo();
+        const TValtDominio &tipos = TValtDominio_ProdutoTipo::Instancia();
         QCOMPARE(tipos.Descricao(QStringLiteral("fin")), QStringLiteral("Final"));
         QCOMPARE(tipos.Descricao(QStringLiteral("PRE")), QStringLiteral("Preparado na cantina"));
         QCOMPARE(tipos.Descricao(QStringLiteral("XYZ")), QString());
