@@ -283,17 +283,18 @@ private slots:
 
         QTest::newRow("vda, administrador")
             << "vda"
-            << "admin" << QStringList{"Clientes", "&Sair"}
+            << "admin" << QStringList{"Produto", "Clientes", "&Sair"}
             << QStringList{"Venda direta", "Movimentar produto", "Caixa"}
-            << QStringList{"Clientes", "|", "Caixa", "|", "Venda direta", "|", "Operador", "&Sair"} << true;
+            << QStringList{"Clientes", "Produto", "|", "Caixa", "|", "Venda direta", "|", "Operador", "&Sair"}
+            << true;
         QTest::newRow("vda, caixa sem auditoria")
             << "vda"
             << "caixa" << QStringList{"Clientes", "&Sair"} << QStringList{"Venda direta", "Caixa"}
             << QStringList{"Clientes", "|", "Caixa", "|", "Venda direta", "|", "Operador", "&Sair"} << false;
         QTest::newRow("amx") << "amx"
-                             << "admin" << QStringList{"Requisitantes", "&Sair"}
+                             << "admin" << QStringList{"Material", "Requisitantes", "&Sair"}
                              << QStringList{"Movimentar materiais"}
-                             << QStringList{"Requisitantes", "|", "Operador", "&Sair"} << true;
+                             << QStringList{"Requisitantes", "Material", "|", "Operador", "&Sair"} << true;
     }
 
     void menusPorModulo()
