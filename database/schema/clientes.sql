@@ -107,3 +107,31 @@ GO
 
 CREATE INDEX IX_TbConta_NumeroCartaoRotativo ON dbo.TbConta (NumeroCartaoRotativo)
 GO
+
+-- The people of the academic integration view, as dbo.SpCliente @StAtualizaClienteOrbe = 1 last
+-- copied them (the view's name is a parameter, so vwCliente reads this copy).
+CREATE TABLE dbo.TbClienteIntegracao (
+    ChaveCliente VARCHAR(20) NOT NULL,
+    NomeCliente VARCHAR(50) NOT NULL,
+    Login VARCHAR(15) NULL,
+    Senha VARCHAR(32) NULL,
+    Sexo CHAR(1) NULL,
+    DataNascimento DATETIME NULL,
+    RG VARCHAR(20) NULL,
+    Email VARCHAR(40) NULL,
+    Fone VARCHAR(20) NULL,
+    Celular VARCHAR(20) NULL,
+    Logradouro VARCHAR(50) NULL,
+    Complemento VARCHAR(30) NULL,
+    Bairro VARCHAR(40) NULL,
+    Cidade VARCHAR(40) NULL,
+    UF CHAR(2) NULL,
+    Cep VARCHAR(9) NULL,
+    CampoAgrupamento1 VARCHAR(100) NULL,
+    CampoAgrupamento2 VARCHAR(100) NULL,
+    CampoAgrupamento3 VARCHAR(100) NULL,
+    CampoAgrupamento4 VARCHAR(100) NULL,
+    CampoAgrupamento5 VARCHAR(100) NULL,
+    CONSTRAINT PK_TbClienteIntegracao PRIMARY KEY (ChaveCliente)
+)
+GO

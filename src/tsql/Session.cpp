@@ -1382,7 +1382,7 @@ public:
         }
         case SK::Exec:
             if (s.execString)
-                throw unsupported(QStringLiteral("SQL dinâmico (EXEC de texto)"), s.line);
+                return execDynamic(s);
             return execProcedureStatement(s);
         case SK::CreateProcedure:
         case SK::CreateFunction:
@@ -2988,6 +2988,52 @@ public:
     }
 
     // EXEC [@ret =] proc args
+    // EXEC ( text ): the text runs as a batch of its own, nested like a procedure: it sees none of the
+    // caller's variables, and its variables, table variables, temporary tables and SET options end with it.
+    Flow execDynamic(const Statement &s)
+    {
+        const QVariant text = evalScalar(s.value, TypeInfo::of(Type::NVarChar, -1));
+        if (text.isNull() || text.toString().trimmed().isEmpty())
+            return Flow::Normal;
+        if (procDepth >= 32)
+            throw Error(217, 16, 1,
+                        QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                       "exceeded (limit 32)."),
+                        s.line);
+        ParseOptions opt;
+        opt.quotedIdentifier = quotedIdentifier;
+        auto batch = std::make_shared<CachedBatch>();
+        batch->batch = parseBatch(text.toString(), opt);
+        QHash<QString, Variable> callerVars = std::move(vars);
+        vars.clear();
+        QStringList callerTables = std::move(tableVariables);
+        tableVariables.clear();
+        std::shared_ptr<CachedBatch> callerCurrent = current;
+        const bool callerNoCount = noCount;
+        const bool callerXactAbort = xactAbort;
+        const QSet<QString> callerTemps = tempTableKeys();
+        current = batch;
+        ++procDepth;
+        auto restore = [&] {
+            dropTableVariables();
+            dropTempTablesNotIn(callerTemps);
+            vars = std::move(callerVars);
+            tableVariables = std::move(callerTables);
+            current = callerCurrent;
+            noCount = callerNoCount;
+            xactAbort = callerXactAbort;
+            --procDepth;
+        };
+        try {
+            execList(batch->batch.statements);
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+        return Flow::Normal;
+    }
+
     Flow execProcedureStatement(const Statement &s)
     {
         const CachedProcedure p = procedureFor(s.procName.join(QLatin1Char('.')), s.line);

@@ -135,6 +135,29 @@ private slots:
         QCOMPARE(cell(batch), expected);
     }
 
+    void dynamicSql()
+    {
+        // the text runs as its own batch: its rows reach the caller, also through INSERT ... EXEC
+        QCOMPARE(cell(QStringLiteral("DECLARE @t VARCHAR(100) = 'TbCaixa'\n"
+                                     "EXEC ('SELECT NomeCaixa FROM ' + @t + ' WHERE IdCaixa = 2')")),
+                 QStringLiteral("Caixa 2"));
+        QCOMPARE(cell(QStringLiteral("CREATE TABLE #n (Nome VARCHAR(20))\n"
+                                     "INSERT INTO #n (Nome) EXEC ('SELECT NomeCaixa FROM TbCaixa')\n"
+                                     "SELECT COUNT(*) FROM #n")),
+                 QStringLiteral("2"));
+        // the caller's variables are not seen, and the text's own end with it
+        QCOMPARE(errorOf(QStringLiteral("DECLARE @x INT = 1\nEXEC ('SELECT @x')")).number(), 137);
+        QCOMPARE(cell(QStringLiteral("DECLARE @x INT = 1\nEXEC ('DECLARE @x INT = 5 UPDATE TbCaixa SET Saldo = @x "
+                                     "WHERE IdCaixa = 2')\nSELECT @x, Saldo FROM TbCaixa WHERE IdCaixa = 2")),
+                 QStringLiteral("1,5.00"));
+        // a failing text rolls back with the caller's transaction
+        QCOMPARE(errorOf(QStringLiteral("BEGIN TRANSACTION\nEXEC ('UPDATE TbCaixa SET Saldo = 1 WHERE IdCaixa = 1 "
+                                        "SELECT 1 FROM TbNada')")).number(),
+                 208);
+        m_s->execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"));
+        QCOMPARE(cell(QStringLiteral("SELECT Saldo FROM TbCaixa WHERE IdCaixa = 1")), QStringLiteral("10.50"));
+    }
+
     void procedureScopeAndResults()
     {
         // the result set of the body reaches the caller; its variables are not the caller's
