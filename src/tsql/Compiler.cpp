@@ -1227,7 +1227,7 @@ public:
                 style = int(st.value.toLongLong());
             }
             TypeInfo to = e.type;
-            if (to.isString() && to.size == 0)
+            if ((to.isString() || to.isBinary()) && to.size == 0)
                 to.size = 30;
             if (to.isDecimal() && to.precision == 0)
                 to.precision = 18;

@@ -239,7 +239,9 @@ private:
     }
 
     // ----- types
-    TypeInfo typeSpec()
+    // Without a length a character or binary type is 1 long, but 30 in CAST and CONVERT (the compiler
+    // gives the 30 to a size left at 0).
+    TypeInfo typeSpec(bool emConversao = false)
     {
         const Token &t = peek();
         if (t.kind != Tok::Ident)
@@ -289,10 +291,9 @@ private:
                 }
             }
             expectOp(")");
-        } else if ((ti.type == Type::Char || ti.type == Type::NChar || ti.type == Type::VarChar ||
-                    ti.type == Type::NVarChar || ti.type == Type::Binary || ti.type == Type::VarBinary) &&
-                   ti.size == 0) {
-            ti.size = 1;
+        } else if (ti.type == Type::Char || ti.type == Type::NChar || ti.type == Type::VarChar ||
+                   ti.type == Type::NVarChar || ti.type == Type::Binary || ti.type == Type::VarBinary) {
+            ti.size = emConversao ? 0 : 1;
         }
         return ti;
     }
@@ -598,14 +599,14 @@ private:
                 auto e = make(EK::Cast, t);
                 e->args = {expr()};
                 expectWord("AS");
-                e->type = typeSpec();
+                e->type = typeSpec(true);
                 expectOp(")");
                 return e;
             }
             if (up == QLatin1String("CONVERT") && peek(1).isOp("(")) {
                 m_pos += 2;
                 auto e = make(EK::Cast, t);
-                e->type = typeSpec();
+                e->type = typeSpec(true);
                 expectOp(",");
                 e->args = {expr()};
                 if (op(","))

@@ -97,6 +97,9 @@ private slots:
         row("SELECT 0.10 + 0.20", "0.30");
         row("SELECT CAST(10.555 AS DECIMAL(12,2))", "10.56");
         row("SELECT CAST(-10.555 AS DECIMAL(12,2))", "-10.56");
+        // without a length: 30 in CAST and CONVERT, 1 in a declaration
+        row("SELECT CAST(123456 AS VARCHAR) + '|' + CONVERT(VARCHAR, 'abcdefghij')", "123456|abcdefghij");
+        row("DECLARE @c VARCHAR = 'abc' SELECT @c", "a");
         row("SELECT 1.5 * 2.25", "3.375");
         row("SELECT Saldo * 3 FROM TbCaixa WHERE IdCaixa = 1", "31.50");
         row("SELECT Saldo / 3 FROM TbCaixa WHERE IdCaixa = 1", "3.500000");
