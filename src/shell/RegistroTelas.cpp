@@ -2,6 +2,8 @@
 
 #include "admin/FAuditoria.h"
 #include "cash/FCaixa.h"
+#include "customers/FCartaoRotativoVinculo.h"
+#include "customers/FCliente.h"
 #include "printing/PImpressoraMatricial.h"
 #include "stock/FProduto.h"
 
@@ -16,6 +18,8 @@ void registrarTelasDoPrograma()
     TRegistroTelas::Registrar<TFrmProduto>(QStringLiteral("TFrmProduto"));
     TRegistroTelas::RegistrarExecucao(QStringLiteral("TImpressoraMatricialTeste"),
                                       [](QWidget *, const QString &) { ImprimirPaginaDeTeste(); });
+    TRegistroTelas::Registrar<TFrmCliente>(QStringLiteral("TFrmCliente"));
+    TRegistroTelas::Registrar<TFrmCartaoRotativoVinculo>(QStringLiteral("TFrmCartaoRotativoVinculo"));
 }
 
 } // namespace
