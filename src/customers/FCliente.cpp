@@ -382,6 +382,9 @@ void TFrmCliente::criarPaginaCliente()
     pagina->addWidget(PageControlCliente, 1);
 
     ToolbarCliente->Inicializar(Funcionalidade, DmCliente->dts, edtNomeCliente);
+    for (QAction *a : {ToolbarCliente->actLocalizar, ToolbarCliente->actLocalizarPesquisaAnterior,
+                       ToolbarCliente->actLocalizarPesquisaProximo})
+        a->setVisible(true);
     ToolbarCliente->actCustom11->setText(QStringLiteral("F11-Associar cartão rotativo"));
     ToolbarCliente->actCustom12->setText(QStringLiteral("F12-Desassociar cartão rotativo"));
     ToolbarCliente->actCustom13->setText(QStringLiteral("Auditoria"));
@@ -451,6 +454,7 @@ void TFrmCliente::criarPaginaRequisitante()
     pagina->addLayout(linha);
     pagina->addStretch(1);
     ToolbarRequisitante->Inicializar(Funcionalidade, DmCliente->dts, edtNomeRequisitante);
+    ToolbarRequisitante->actLocalizar->setVisible(true);
     ToolbarRequisitante->actAuditoria->setVisible(true);
     connect(ToolbarRequisitante->actAuditoria, &QAction::triggered, this, &TFrmCliente::Auditoria);
 }

@@ -169,6 +169,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Cadastro de cliente"));
+        QVERIFY(form.ToolbarCliente->actLocalizar->isVisible());
         QCOMPARE(tecla(&form, Qt::Key_F2), QString());
         QCOMPARE(form.focusWidget(), form.edtNomeCliente);
         QTest::keyClicks(form.edtNomeCliente, QStringLiteral("Julia Teste Nova"));

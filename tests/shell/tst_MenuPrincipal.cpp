@@ -284,12 +284,13 @@ private slots:
         QTest::newRow("vda, administrador")
             << "vda"
             << "admin" << QStringList{"Produto", "Clientes", "&Sair"}
-            << QStringList{"Venda direta", "Movimentar produto", "Caixa"}
+            << QStringList{"Venda direta", "Movimentar produto", "Caixa", "Vínculo de cartão rotativo"}
             << QStringList{"Clientes", "Produto", "|", "Caixa", "|", "Venda direta", "|", "Operador", "&Sair"}
             << true;
         QTest::newRow("vda, caixa sem auditoria")
             << "vda"
-            << "caixa" << QStringList{"Clientes", "&Sair"} << QStringList{"Venda direta", "Caixa"}
+            << "caixa" << QStringList{"Clientes", "&Sair"}
+            << QStringList{"Venda direta", "Caixa", "Vínculo de cartão rotativo"}
             << QStringList{"Clientes", "|", "Caixa", "|", "Venda direta", "|", "Operador", "&Sair"} << false;
         QTest::newRow("amx") << "amx"
                              << "admin" << QStringList{"Material", "Requisitantes", "&Sair"}
