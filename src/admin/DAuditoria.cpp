@@ -2,7 +2,7 @@
 
 #include "Comum/PFuncoes.h"
 #include "framework/DModeloConexao.h"
-#include "shell/DControleAcesso2.h"
+#include "framework/UContextoTrabalho.h"
 
 #include <memory>
 
@@ -172,7 +172,7 @@ void TDmAuditoria::FiltrarPesquisaAuditoria(bool porPeriodo, const QDate &inicio
 void TDmAuditoria::Registrar(const QString &tabela, const QString &operacao, const QString &valorChave,
                              const QString &descricao)
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     // Without a logged-in operator the row carries none.
     const QVariant idUsuario =
         acesso && acesso->IdUsuario > 0 ? QVariant(acesso->IdUsuario) : QVariant(QMetaType::fromType<int>());

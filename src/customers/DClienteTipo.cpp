@@ -2,7 +2,7 @@
 
 #include "Comum/PFuncoes.h"
 #include "customers/FClienteTipo.h"
-#include "shell/DControleAcesso2.h"
+#include "framework/UContextoTrabalho.h"
 
 const QString TDmClienteTipo::NomeTabSheetInsercao = QStringLiteral("TabTiposCliente");
 
@@ -10,7 +10,7 @@ namespace {
 
 bool moduloAlmoxarifado()
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     return acesso && acesso->ModuloAtual == QLatin1String("amx");
 }
 

@@ -22,8 +22,26 @@ T_DmModeloConexao::T_DmModeloConexao(QObject *parent) : QObject(parent)
     connect(Conexao, &db::Connection::executionFinished, this, &T_DmModeloConexao::fimExecucao);
 }
 
+namespace {
+
+T_DmModeloConexao *g_padrao = nullptr;
+
+} // namespace
+
+T_DmModeloConexao *T_DmModeloConexao::Padrao()
+{
+    return g_padrao;
+}
+
+void T_DmModeloConexao::InstalarPadrao(T_DmModeloConexao *conexao)
+{
+    g_padrao = conexao;
+}
+
 T_DmModeloConexao::~T_DmModeloConexao()
 {
+    if (g_padrao == this)
+        g_padrao = nullptr;
     // Datasets of other modules may still point here: close before the children go.
     Conexao->close();
     while (m_cursoresAtivos > 0)

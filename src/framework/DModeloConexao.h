@@ -25,6 +25,11 @@ public:
     // The connection every dataset and command of the program is bound to (objectName "Conexao").
     db::Connection *Conexao = nullptr;
 
+    // The default connection module of every data module created without one, or null. The program
+    // installs its connection module when it creates it; tests install their own.
+    static T_DmModeloConexao *Padrao();
+    static void InstalarPadrao(T_DmModeloConexao *conexao);
+
     // The batch run after every successful open.
     static const QString SqlAposConectar;
 

@@ -63,7 +63,7 @@ class T_DmModeloDataset : public QObject
     Q_OBJECT
 
 public:
-    // `conexao` defaults to the program's connection module (DmConexao()).
+    // `conexao` defaults to the program's connection module (T_DmModeloConexao::Padrao()).
     explicit T_DmModeloDataset(QObject *parent = nullptr, T_DmModeloConexao *conexao = nullptr);
     ~T_DmModeloDataset() override;
 
@@ -106,6 +106,7 @@ public:
     bool GravacaoEmLote = false;
     const TRegistroLista &RegistrosExcluidos() const { return m_registrosExcluidos; }
     // Sends the pending inserts, changes and deletes of batch mode; the caller holds the transaction.
+    // Once it commits (at once without one) they are pending no more, so nothing is sent twice.
     void AplicarLote();
 
     // --- automatic refresh -----------------------------------------------------------------------
@@ -162,6 +163,7 @@ protected:
 
 private:
     void derivarParametros(db::Command *comando);
+    void assentarLote();
     void verificarObrigatorios();
     db::Field *campoExato(const QString &nome) const;
 
@@ -178,4 +180,5 @@ private:
     bool m_gravacaoInterna = false;
     QString m_nextIdCampo;
     QString m_nextIdTabela;
+    QList<QMetaObject::Connection> m_ligacoesLote;
 };

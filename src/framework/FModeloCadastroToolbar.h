@@ -31,9 +31,9 @@ class DataSource;
 } // namespace db
 
 // What the forms ask of the rest of the program. Unset answers: levels, functionality names and the
-// login come from the access control (TDmControleAcesso2) when it exists, otherwise every
+// login come from the working context (TContextoTrabalho) when one is installed, otherwise every
 // functionality is granted (the pseudo-functionality -2 never); no report is linked until the report
-// catalogue installs its answers, and AbrirAuditoria, when unset, opens the per-record audit window.
+// catalogue installs its answers, and no audit window opens until the program installs it.
 struct TServicosFormulario
 {
     std::function<int(int idFuncionalidade)> TipoAcesso;

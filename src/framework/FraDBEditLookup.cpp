@@ -5,7 +5,6 @@
 #include "db/DataSource.h"
 #include "framework/DImagem.h"
 #include "framework/DModeloDatasetPesquisa.h"
-#include "shell/UTratamentoErro.h"
 #include "widgets/Controles.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbLookupComboBox.h"

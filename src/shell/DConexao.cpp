@@ -31,6 +31,7 @@ TDmConexao::TDmConexao(TDmConfig *config, QObject *parent) : T_DmModeloConexao(p
 {
     setObjectName(QStringLiteral("DmConexao"));
     instanciaAtual() = this;
+    InstalarPadrao(this);
     TTratamentoErro::setDesfazerTransacaoPendente([] {
         if (TDmConexao *dm = instancia())
             dm->DesfazerTransacaoPendente();
@@ -42,6 +43,8 @@ TDmConexao::~TDmConexao()
 {
     if (instanciaAtual() == this) {
         instanciaAtual() = nullptr;
+        if (Padrao() == this)
+            InstalarPadrao(nullptr);
         TTratamentoErro::setDesfazerTransacaoPendente({});
         TFrmConfig::setTestadorConexao({});
     }

@@ -126,9 +126,14 @@ TDmControleAcesso2::TDmControleAcesso2(QObject *parent, T_DmModeloConexao *conex
 
     criarFuncionalidades();
     g_instancia = this;
+    TContextoTrabalho::instalar(this);
 }
 
-TDmControleAcesso2::~TDmControleAcesso2() = default;
+TDmControleAcesso2::~TDmControleAcesso2()
+{
+    if (TContextoTrabalho::atual() == this)
+        TContextoTrabalho::instalar(nullptr);
+}
 
 TDmControleAcesso2 *TDmControleAcesso2::instancia()
 {

@@ -1,9 +1,11 @@
 #pragma once
 // The access control and the working context: the program's list of functionalities, the operator
 // and requisitioner logins, the logged-in operator's permissions, the current canteen and module,
-// and the global parameters the other units read. One instance lives for the whole program.
+// and the global parameters the other units read. One instance lives for the whole program; it is
+// the working context (TContextoTrabalho) it installs when created.
 
-#include <QBuffer>
+#include "framework/UContextoTrabalho.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -34,7 +36,7 @@ using TListaPermissaoAcesso = QVector<TPermissaoAcesso>;
 // Access levels.
 enum TTipoAcesso : int { taNenhum = 0, taLeitura = 1, taGravacao = 2 };
 
-class TDmControleAcesso2 : public QObject
+class TDmControleAcesso2 : public QObject, public TContextoTrabalho
 {
     Q_OBJECT
 
@@ -60,48 +62,6 @@ public:
     // The caption of an access level: "---", "Leitura", "Gravação ou execução".
     static QString DescricaoTipoAcesso(int tipoAcesso);
 
-    // --- working context -------------------------------------------------------------------------
-    QString ModuloAtual = QStringLiteral("vda");
-
-    int IdUsuario = 0;
-    QString Login; // lower case
-    QString NomeUsuario;
-    QString SenhaUsuario; // as stored (enciphered)
-    int TempoProtecaoTela = 0;
-
-    int IdCantina = 0;
-    QString NomeCantina;
-    QString SiglaCantina;
-
-    // The requisitioner (module req).
-    int IdCliente = 0;
-    QString NomeCliente;
-    int IdClienteTipo = 0;
-    QString NomeClienteTipo;
-    QString SenhaCliente; // as stored (enciphered)
-
-    QString CabecalhoPersonalizado;
-    QString MensagemComprovanteCaixa;
-    // The report logos; empty when not set, otherwise positioned at their start.
-    QBuffer *LogotipoEsquerda = nullptr;
-    QBuffer *LogotipoDireita = nullptr;
-
-    int AtualizadorVersaoBD = 0;
-    int AtualizadorArquivoRemotoVersao = 0;
-    QString AtualizadorArquivoRemotoURL;
-    QString AtualizadorProxyServidor;
-    int AtualizadorProxyPorta = 0;
-    QString AtualizadorProxyUserName;
-    QString AtualizadorProxySenha;
-    QString NomeViewIntegracao;
-    QString TituloCampoClienteAgrupamento1;
-    QString TituloCampoClienteAgrupamento2;
-    QString TituloCampoClienteAgrupamento3;
-    QString TituloCampoClienteAgrupamento4;
-    QString TituloCampoClienteAgrupamento5;
-    bool StImprimirComprovantePosEntregaProduto = false;
-    bool StPermiteEstoqueNegativo = false;
-
     // --- datasets ----------------------------------------------------------------------------------
     db::DataSet *dtsPermissaoAcesso = nullptr;
     db::DataSet *dtsPermissaoAcessoPorUsuario = nullptr;
@@ -109,12 +69,11 @@ public:
     db::DataSet *dtsValidarLoginSenhaRequisitante = nullptr;
 
     // --- access --------------------------------------------------------------------------------------
-    int TipoAcesso(int funcionalidade) const;
-    bool PossuiAcesso(int funcionalidade) const { return TipoAcesso(funcionalidade) > taNenhum; }
+    int TipoAcesso(int funcionalidade) const override;
     // Asks the database about another operator, by key or by login.
     bool UsuarioPossuiAcesso(int funcionalidade, int idUsuario);
     bool LoginPossuiAcesso(int funcionalidade, const QString &login, int *idUsuario = nullptr);
-    QString NomeFuncionalidade(int funcionalidade) const;
+    QString NomeFuncionalidade(int funcionalidade) const override;
 
     // --- logins ----------------------------------------------------------------------------------------
     // Raise EErroLogin with MensagemLoginInexistente or MensagemSenhaIncorreta.

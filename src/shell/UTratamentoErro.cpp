@@ -8,11 +8,7 @@
 #include "shell/FMensagemErro.h"
 
 #include <QAbstractItemModel>
-#include <QAbstractSpinBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextEdit>
 #include <QWidget>
 
 #include <initializer_list>
@@ -301,34 +297,6 @@ QVariant EntradaLista(const QString &caption, const QString &prompt, const QAbst
     if (escolhido < 0)
         return {};
     return model->index(escolhido, colunaChave).data(Qt::EditRole);
-}
-
-void Focar(QWidget *controle)
-{
-    if (!controle)
-        return;
-    if (QWidget *proxy = controle->focusProxy())
-        controle = proxy;
-    if (!controle->isVisible() || !controle->isEnabled() || controle->focusPolicy() == Qt::NoFocus)
-        return;
-    controle->setFocus();
-    if (auto *linha = qobject_cast<QLineEdit *>(controle)) {
-        linha->deselect();
-        linha->end(false);
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(controle)) {
-        QTextCursor cursor = memo->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        memo->setTextCursor(cursor);
-    } else if (auto *rico = qobject_cast<QTextEdit *>(controle)) {
-        QTextCursor cursor = rico->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        rico->setTextCursor(cursor);
-    } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(controle)) {
-        if (QLineEdit *edit = spin->findChild<QLineEdit *>()) {
-            edit->deselect();
-            edit->end(false);
-        }
-    }
 }
 
 QString PastaPrograma()

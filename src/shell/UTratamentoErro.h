@@ -2,6 +2,8 @@
 // The application's error handler: rolls back a pending transaction, turns the common server messages
 // into Portuguese sentences and shows the error window. Also the program's small dialogs.
 
+#include "widgets/Controles.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -80,11 +82,6 @@ QString EntradaTexto(const QString &caption, const QString &prompt, const QStrin
 // chosen row (an invalid QVariant when cancelled). The row whose key equals `chaveAtual` is preselected.
 QVariant EntradaLista(const QString &caption, const QString &prompt, const QAbstractItemModel *model,
                       int colunaExibicao, int colunaChave, const QVariant &chaveAtual = QVariant());
-
-// Focuses a control when it is visible, enabled and takes the focus; edit boxes get the caret after
-// the last character with nothing selected. A widget that names a focus proxy (a lookup frame names
-// its edit box) hands the focus to it.
-void Focar(QWidget *controle);
 
 // The program's folder with a trailing separator.
 QString PastaPrograma();

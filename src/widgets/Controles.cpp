@@ -5,10 +5,14 @@
 #include "widgets/DbGrid.h"
 #include "widgets/DbMemo.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 
 namespace {
 
@@ -98,4 +102,32 @@ void AjustarColunasGrade(widgets::DbGrid *grade)
     total = measure();
     const int first = titles->sectionSize(0);
     grade->setColumnWidth(0, static_cast<int>(qMax<qint64>(1, first + (client - total))));
+}
+
+void Focar(QWidget *controle)
+{
+    if (!controle)
+        return;
+    if (QWidget *proxy = controle->focusProxy())
+        controle = proxy;
+    if (!controle->isVisible() || !controle->isEnabled() || controle->focusPolicy() == Qt::NoFocus)
+        return;
+    controle->setFocus();
+    if (auto *linha = qobject_cast<QLineEdit *>(controle)) {
+        linha->deselect();
+        linha->end(false);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(controle)) {
+        QTextCursor cursor = memo->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        memo->setTextCursor(cursor);
+    } else if (auto *rico = qobject_cast<QTextEdit *>(controle)) {
+        QTextCursor cursor = rico->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        rico->setTextCursor(cursor);
+    } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(controle)) {
+        if (QLineEdit *edit = spin->findChild<QLineEdit *>()) {
+            edit->deselect();
+            edit->end(false);
+        }
+    }
 }

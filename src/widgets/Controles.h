@@ -1,6 +1,6 @@
 #pragma once
-// The program's control routines: enabling a panel of data-aware controls and fitting a grid's
-// columns to its width.
+// The program's control routines: enabling a panel of data-aware controls, fitting a grid's
+// columns to its width and focusing a control.
 
 class QWidget;
 
@@ -18,3 +18,8 @@ void HabilitarControles(QWidget *container, bool habilitado);
 // the grid's client width; what truncation leaves goes to the first column. Nothing happens for a
 // grid without a data source or without columns.
 void AjustarColunasGrade(widgets::DbGrid *grade);
+
+// Focuses a control when it is visible, enabled and takes the focus; edit boxes get the caret after
+// the last character with nothing selected. A widget that names a focus proxy (a lookup frame names
+// its edit box) hands the focus to it.
+void Focar(QWidget *controle);

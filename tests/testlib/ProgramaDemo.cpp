@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "framework/FModeloCadastroToolbar.h"
 #include "platform/AppContext.h"
+#include "shell/UServicosPrograma.h"
 
 namespace testlib {
 
@@ -107,6 +108,7 @@ void ProgramaDemo::prepararTelas()
     if (!imagens)
         imagens = std::make_unique<TDmImagem>();
     TServicosFormulario::restaurar();
+    InstalarServicosPrograma();
 }
 
 void ProgramaDemo::fechar()
