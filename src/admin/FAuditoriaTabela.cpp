@@ -82,14 +82,7 @@ void TFrmAuditoriaTabela::Exibir(const QString &descricao, const QStringList &ta
 {
     Preparar(descricao, tabelas, chaves);
     setModal(true);
-    DialogRequest pedido;
-    pedido.kind = DialogRequest::Kind::Window;
-    pedido.window = objectName();
-    pedido.title = windowTitle();
-    DialogService::perguntar(pedido, [this] {
-        exec();
-        return DialogAnswer();
-    });
+    DialogService::executarJanela(this);
 }
 
 void TFrmAuditoriaTabela::AbrirAuditoria(QWidget *dono, const QString &descricao, const QStringList &tabelas,

@@ -226,6 +226,22 @@ DialogAnswer DialogService::perguntar(const DialogRequest &request,
     return janela ? janela() : DialogAnswer::fechar();
 }
 
+int DialogService::executarJanela(QDialog *janela, DialogRequest pedido)
+{
+    pedido.kind = DialogRequest::Kind::Window;
+    if (pedido.window.isEmpty())
+        pedido.window = janela->objectName();
+    if (pedido.title.isEmpty())
+        pedido.title = janela->windowTitle();
+    janela->setResult(QDialog::Rejected);
+    perguntar(pedido, [janela] {
+        DialogAnswer a;
+        a.button = janela->exec() == QDialog::Accepted ? 0 : 1;
+        return a;
+    });
+    return janela->result();
+}
+
 bool DialogService::respondedorInstalado()
 {
     return bool(answerer());

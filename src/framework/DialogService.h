@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QDialog;
+
 class QWidget;
 
 // The kind of a message (its icon).
@@ -153,6 +155,10 @@ public:
     static DialogAnswer perguntar(const DialogRequest &request);
     // For a window of the program: the answerer gets the request; without one the window is shown.
     static DialogAnswer perguntar(const DialogRequest &request, const std::function<DialogAnswer()> &janela);
+    // Runs a window of the program modally and returns its result (QDialog::Accepted or Rejected).
+    // An installed answerer gets a Window request (the window's name and title filled in) in place
+    // of the run and works the live window, whose own buttons decide the result.
+    static int executarJanela(QDialog *janela, DialogRequest pedido = DialogRequest());
     // True while tests answer in place of the user.
     static bool respondedorInstalado();
 

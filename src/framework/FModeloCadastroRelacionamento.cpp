@@ -175,15 +175,7 @@ int T_FrmModeloCadastroRelacionamento::Exibir(const QString &legenda, T_DmModelo
     Vincular(legenda, modulo, idFuncionalidade, campoChave1, campoChave2, campoChave3, campoParticipa,
              campoDescricao);
     setModal(true);
-    DialogRequest pedido;
-    pedido.kind = DialogRequest::Kind::Window;
-    pedido.window = objectName();
-    pedido.title = windowTitle();
-    DialogService::perguntar(pedido, [this] {
-        exec();
-        return DialogAnswer();
-    });
-    return result() == QDialog::Accepted ? mrOk : mrCancel;
+    return DialogService::executarJanela(this) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 void T_FrmModeloCadastroRelacionamento::PreencherListas()

@@ -153,20 +153,10 @@ void T_FrmModeloExcluirDuplicado::Confirmar()
 int T_FrmModeloExcluirDuplicado::Executar()
 {
     DialogRequest pedido;
-    pedido.kind = DialogRequest::Kind::Window;
-    pedido.window = objectName();
-    pedido.title = windowTitle();
     pedido.text = m_descricaoRemover;
     pedido.buttons = {btnConfirmar->text(), btnCancelar->text()};
     pedido.defaultButton = 0;
     pedido.cancelButton = 1;
-    const DialogAnswer resposta = DialogService::perguntar(pedido, [this] {
-        DialogAnswer a;
-        a.button = exec() == QDialog::Accepted ? 0 : 1;
-        return a;
-    });
-    // A test answering in place of the user may choose through the window and then confirm.
-    if (DialogService::respondedorInstalado() && resposta.button == 0 && result() != QDialog::Accepted)
-        Confirmar();
-    return result() == QDialog::Accepted ? mrOk : mrCancel;
+    // Only the window's own confirmation accepts it.
+    return DialogService::executarJanela(this, pedido) == QDialog::Accepted ? mrOk : mrCancel;
 }

@@ -126,19 +126,11 @@ int T_FrmModeloPesquisa::ExecutarPesquisa(const QString &texto)
     if (QWidget *principal = parentWidget() ? parentWidget()->window() : nullptr)
         move(principal->geometry().center() - rect().center());
     DialogRequest pedido;
-    pedido.kind = DialogRequest::Kind::Window;
-    pedido.window = objectName();
-    pedido.title = windowTitle();
     pedido.initialText = texto;
     pedido.buttons = {btnSelecionar->text(), btnCancelar->text()};
     pedido.cancelButton = 1;
-    const DialogAnswer resposta = DialogService::perguntar(pedido, [this] {
-        DialogAnswer a;
-        a.button = exec() == QDialog::Accepted ? 0 : 1;
-        return a;
-    });
-    // A test answering in place of the user may have chosen through the window itself.
-    return result() == QDialog::Accepted || resposta.button == 0 ? mrOk : mrCancel;
+    // Only the window's own selection accepts it.
+    return DialogService::executarJanela(this, pedido) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 void T_FrmModeloPesquisa::showEvent(QShowEvent *event)

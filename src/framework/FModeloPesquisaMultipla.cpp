@@ -227,18 +227,10 @@ int T_FrmModeloPesquisaMultipla::Exibir(const QMetaObject *classeModulo)
     edtPesquisa->setFocus();
 
     DialogRequest pedido;
-    pedido.kind = DialogRequest::Kind::Window;
-    pedido.window = objectName();
-    pedido.title = windowTitle();
     pedido.buttons = {btnOK->text(), btnCancelar->text()};
     pedido.cancelButton = 1;
-    DialogService::perguntar(pedido, [this] {
-        DialogAnswer a;
-        a.button = exec() == QDialog::Accepted ? 0 : 1;
-        return a;
-    });
     // Only the window's own "&OK" accepts: it builds the result first.
-    if (result() != QDialog::Accepted)
+    if (DialogService::executarJanela(this, pedido) != QDialog::Accepted)
         m_resultado.clear();
     return result() == QDialog::Accepted ? mrOk : mrCancel;
 }

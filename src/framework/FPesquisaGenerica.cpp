@@ -5,7 +5,6 @@
 #include "db/DataSet.h"
 #include "framework/DModeloConexao.h"
 #include "framework/DialogService.h"
-#include "shell/DConexao.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,7 +20,7 @@ namespace {
 
 db::Connection *conexaoPrograma()
 {
-    TDmConexao *dm = DmConexao();
+    T_DmModeloConexao *dm = T_DmModeloConexao::Padrao();
     return dm ? dm->Conexao : nullptr;
 }
 
@@ -171,22 +170,12 @@ int TFrmPesquisaGenerica::Executar()
 {
     Carregar();
     DialogRequest pedido;
-    pedido.kind = DialogRequest::Kind::Window;
-    pedido.window = objectName();
-    pedido.title = windowTitle();
     for (const TTipo &item : std::as_const(m_itens))
         pedido.items << item.Descricao;
     pedido.buttons = {btnSelecionar->text(), BitBtn1->text()};
     pedido.cancelButton = 1;
-    const DialogAnswer resposta = DialogService::perguntar(pedido, [this] {
-        DialogAnswer a;
-        a.button = exec() == QDialog::Accepted ? 0 : 1;
-        return a;
-    });
-    // A test answering in place of the user checks items in the window and then selects.
-    if (DialogService::respondedorInstalado() && resposta.button == 0 && result() != QDialog::Accepted)
-        Selecionar();
-    return result() == QDialog::Accepted ? mrOk : mrCancel;
+    // Only the window's own selection accepts it.
+    return DialogService::executarJanela(this, pedido) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 bool TFrmPesquisaGenerica::TeclaPressionada(QKeyEvent *evento)

@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(janela.edtNovaSenha->echoMode(), QLineEdit::Password);
         QCOMPARE(janela.actConfirmar->text(), QStringLiteral("F5-Confirmar"));
         QCOMPARE(janela.actCancelar->text(), QStringLiteral("F6-Cancelar"));
-        janela.grab().save(QStringLiteral("/tmp/valtrix-senha-criacao.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-senha-criacao.png"));
 
         QTest::keyClicks(janela.edtNovaSenha, QStringLiteral("nova1"));
         QTest::keyClick(janela.edtNovaSenha, Qt::Key_Return);
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(janela.edtNovaSenha->text().isEmpty());
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
-        janela.grab().save(QStringLiteral("/tmp/valtrix-senha-alteracao.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-senha-alteracao.png"));
         preencher(janela.edtSenhaAtual, QStringLiteral("velha"));
         preencher(janela.edtNovaSenha, QStringLiteral("abc"));
         preencher(janela.edtNovaSenhaConfirmacao, QStringLiteral("abc"));

@@ -26,7 +26,7 @@ inline QString sqliteOdbcDriver()
 }
 
 // Opens a connection on a new database file in dir; false (and the reason) when this machine
-// has no SQLite ODBC driver.
+// has no SQLite ODBC driver, which scripts/install-deps.sh installs: its absence is a failure.
 inline bool openSqlite(db::Connection &connection, const QTemporaryDir &dir, QString *why = nullptr)
 {
     const QString driver = sqliteOdbcDriver();
@@ -45,9 +45,9 @@ inline bool openSqlite(db::Connection &connection, const QTemporaryDir &dir, QSt
 
 } // namespace dbtest
 
-#define OPEN_SQLITE_OR_SKIP(connection, dir)                                                                 \
+#define OPEN_SQLITE(connection, dir)                                                                         \
     do {                                                                                                     \
         QString why_;                                                                                        \
         if (!dbtest::openSqlite(connection, dir, &why_))                                                     \
-            QSKIP(qPrintable(why_));                                                                         \
+            QFAIL(qPrintable(why_));                                                                         \
     } while (false)

@@ -65,7 +65,7 @@ private slots:
     {
         m_log.clear();
         m_conn = std::make_unique<Connection>();
-        OPEN_SQLITE_OR_SKIP(*m_conn, m_dir);
+        OPEN_SQLITE(*m_conn, m_dir);
         m_conn->execute("DROP TABLE IF EXISTS TbProduto");
         m_conn->execute("DROP TABLE IF EXISTS TbGrupo");
         m_conn->execute("CREATE TABLE TbGrupo (IdGrupo INTEGER PRIMARY KEY, NomeGrupo VARCHAR(30))");

@@ -29,16 +29,6 @@ class TestEmbeddedDriver : public QObject
     QString m_file;
 
     // Procedures belong to the engine's second part; until it runs them these tests wait.
-    bool engineRunsProcedures()
-    {
-        try {
-            m_conn->procedureParameters("SpContaInserir");
-            return true;
-        } catch (const DatabaseError &) {
-            return false;
-        }
-    }
-
 private slots:
     void init()
     {
@@ -138,8 +128,6 @@ private slots:
 
     void procedureCallWithRefreshedParameters()
     {
-        if (!engineRunsProcedures())
-            QSKIP("the embedded engine does not run stored procedures yet");
         Command cmd(m_conn.get());
         cmd.setCommandType(Command::CommandType::StoredProc);
         cmd.setSql("SpContaInserir");
@@ -163,8 +151,6 @@ private slots:
 
     void procedureOpenedAsDataSet()
     {
-        if (!engineRunsProcedures())
-            QSKIP("the embedded engine does not run stored procedures yet");
         m_conn->execute(
             "INSERT INTO TbConta (IdConta, Nome, Saldo) VALUES (1, 'a', 5), (2, 'b', 50), (3, 'c', 500)");
         DataSet ds(m_conn.get());

@@ -23,7 +23,7 @@ private slots:
     void init()
     {
         m_conn = std::make_unique<Connection>();
-        OPEN_SQLITE_OR_SKIP(*m_conn, m_dir);
+        OPEN_SQLITE(*m_conn, m_dir);
         m_conn->execute("DROP TABLE IF EXISTS TbValor");
         m_conn->execute(
             "CREATE TABLE TbValor (Id INTEGER PRIMARY KEY, Nome VARCHAR(40), Valor DECIMAL(12,2), "
@@ -155,8 +155,8 @@ private slots:
             c.open(p);
             QFAIL("connected to a closed port");
         } catch (const DatabaseError &e) {
-            if (e.message().contains("FreeTDS") && e.message().contains("open lib"))
-                QSKIP("FreeTDS ODBC driver (package tdsodbc) not installed");
+            QVERIFY2(!(e.message().contains("FreeTDS") && e.message().contains("open lib")),
+                     "FreeTDS ODBC driver (package tdsodbc) not installed");
             QVERIFY2(e.sqlState().startsWith("08"), qPrintable(e.sqlState() + " " + e.message()));
             if (e.sqlState() == "08S01")
                 QCOMPARE(e.message(), DatabaseError::ConnectionLostMessage);

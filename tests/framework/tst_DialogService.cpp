@@ -161,7 +161,7 @@ private slots:
     {
         QTimer::singleShot(0, [] {
             QWidget *janela = QApplication::activeModalWidget();
-            janela->grab().save(QStringLiteral("/tmp/valtrix-entrada.png"));
+            testlib::salvarCaptura(janela->grab(), QStringLiteral("valtrix-entrada.png"));
             auto *memo = janela->findChild<QPlainTextEdit *>(QStringLiteral("mmoTexto"));
             memo->setPlainText(memo->toPlainText() + QStringLiteral("\nsegunda linha"));
             janela->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
@@ -175,7 +175,7 @@ private slots:
             QWidget *janela = QApplication::activeModalWidget();
             auto *lista = janela->findChild<QComboBox *>(QStringLiteral("cmbLista"));
             QCOMPARE(lista->currentIndex(), 1);
-            janela->grab().save(QStringLiteral("/tmp/valtrix-lista.png"));
+            testlib::salvarCaptura(janela->grab(), QStringLiteral("valtrix-lista.png"));
             lista->setCurrentIndex(2);
             janela->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
         });
@@ -186,7 +186,7 @@ private slots:
 
         QTimer::singleShot(0, [] {
             QWidget *janela = QApplication::activeModalWidget();
-            janela->grab().save(QStringLiteral("/tmp/valtrix-mensagem.png"));
+            testlib::salvarCaptura(janela->grab(), QStringLiteral("valtrix-mensagem.png"));
             QTest::keyClick(janela, Qt::Key_Escape);
         });
         QVERIFY(!DialogService::confirmar(QStringLiteral("Confirma a exclusão?")));
@@ -235,7 +235,7 @@ private slots:
                                          botoes);
         dialogo.open();
         QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
-        dialogo.grab().save(QStringLiteral("/tmp/valtrix-dialogo-personalizado.png"));
+        testlib::salvarCaptura(dialogo.grab(), QStringLiteral("valtrix-dialogo-personalizado.png"));
         QCOMPARE(dialogo.windowTitle(), QStringLiteral("Mesclar"));
         for (int n = 0; n < 3; ++n) {
             QPushButton *botao = dialogo.findChild<QPushButton *>(QStringLiteral("Botao_%1").arg(n));

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 using testlib::mensagemDe;
@@ -98,8 +99,9 @@ template <typename T> T *janela(const QString &nome)
     return nullptr;
 }
 
-// Answers in place of the user: the search window chooses the first row its text finds, the merge
-// and selection windows run the test's hand, input boxes get `digitado`.
+// Answers in place of the user, through the windows' own buttons: the search window selects the
+// first row its text finds, the merge and selection windows run the test's hand, input boxes get
+// `digitado`.
 struct Usuario
 {
     QList<DialogRequest> pedidos;
@@ -114,7 +116,9 @@ struct Usuario
             if (r.kind == DialogRequest::Kind::Window && r.window == QLatin1String("_FrmModeloPesquisa")) {
                 auto *pesquisa = janela<T_FrmModeloPesquisa>(r.window);
                 pesquisa->Pesquisar();
-                return DialogAnswer::clicar(pesquisa->Modulo()->dtsPesquisa->isEmpty() ? 1 : 0);
+                (pesquisa->Modulo()->dtsPesquisa->isEmpty() ? pesquisa->btnCancelar : pesquisa->btnSelecionar)
+                    ->click();
+                return DialogAnswer::fechar();
             }
             if (r.kind == DialogRequest::Kind::Window && mao)
                 return mao(r);
@@ -379,7 +383,7 @@ private slots:
         QVERIFY(visivel(m_fra->SpeedButtonDetalhe));
         m_tela->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_tela.get()));
-        QVERIFY(m_tela->grab().save(QStringLiteral("/tmp/fradbeditlookup.png")));
+        QVERIFY(!testlib::salvarCaptura(m_tela->grab(), QStringLiteral("fradbeditlookup.png")).isEmpty());
         m_membro->cancel();
     }
 
@@ -428,8 +432,9 @@ private slots:
                 QTest::keyClicks(w->FraReceber->DBEdit, escolha);
             receber = w->FraReceber->DBEdit->text();
             if (escolha == QLatin1String("a"))
-                w->grab().save(QStringLiteral("/tmp/excluirduplicado.png"));
-            return DialogAnswer::clicar(r.indexOf(QStringLiteral("&Confirmar")));
+                testlib::salvarCaptura(w->grab(), QStringLiteral("excluirduplicado.png"));
+            w->btnConfirmar->click();
+            return DialogAnswer::fechar();
         };
         QCOMPARE(mensagemDe([&] { dm.ExcluirDuplicado(); }), mensagem);
         QCOMPARE(titulo, QStringLiteral("Excluir registro duplicado - Grupo"));
@@ -491,7 +496,7 @@ private slots:
         form.ResultadoAnterior = anterior;
         Usuario usuario;
         QList<int> vistos;
-        usuario.mao = [&](const DialogRequest &r) {
+        usuario.mao = [&](const DialogRequest &) {
             for (int i = 0; i < form.CheckListBox->count(); ++i) {
                 if (form.CheckListBox->item(i)->checkState() == Qt::Checked)
                     vistos << i;
@@ -499,8 +504,9 @@ private slots:
             for (int i : marcar)
                 form.CheckListBox->item(i)->setCheckState(Qt::Checked);
             if (marcar.size() == 3)
-                form.grab().save(QStringLiteral("/tmp/pesquisagenerica.png"));
-            return DialogAnswer::clicar(r.indexOf(QStringLiteral("&Selecionar")));
+                testlib::salvarCaptura(form.grab(), QStringLiteral("pesquisagenerica.png"));
+            form.btnSelecionar->click();
+            return DialogAnswer::fechar();
         };
         const int modal = form.Executar();
         QCOMPARE(vistos, preMarcados);

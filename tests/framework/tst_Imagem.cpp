@@ -43,7 +43,8 @@ private slots:
         for (int i = 0; i < dm.imlCadastro->quantidade(); ++i)
             p.drawPixmap((i % 13) * 24, (i / 13) * 24, dm.imlCadastro->imagem(i));
         p.end();
-        folha.scaled(folha.size() * 3).save(QStringLiteral("/tmp/valtrix-imlCadastro.png"));
+        testlib::salvarCaptura(QPixmap::fromImage(folha.scaled(folha.size() * 3)),
+                               QStringLiteral("valtrix-imlCadastro.png"));
     }
 };
 

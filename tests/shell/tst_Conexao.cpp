@@ -83,11 +83,6 @@ class TestConexao : public QObject
         if (!estacao())
             return false;
         const QString erro = mensagemDe([this] { m_dm->AbrirConexao(); });
-        if (erro == QLatin1String("Could not find stored procedure 'dbo.SpCliente'.")) {
-            QTest::qSkip("the embedded engine does not run procedures yet (EXEC dbo.SpCliente)", __FILE__,
-                         __LINE__);
-            return false;
-        }
         if (!erro.isEmpty()) {
             QTest::qFail(qPrintable(QStringLiteral("AbrirConexao: ") + erro), __FILE__, __LINE__);
             return false;

@@ -34,7 +34,7 @@ private slots:
                                                          "que você desligue o computador com segurança."));
         QVERIFY(janela.btnOK->isDefault());
         QVERIFY(!janela.ImageLogo->pixmap().isNull());
-        janela.grab().save(QStringLiteral("/tmp/valtrix-logout.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-logout.png"));
 
         QTest::keyClick(janela.ListBoxOpcoes, Qt::Key_Up);
         QCOMPARE(janela.lblAjuda->text(),

@@ -62,7 +62,7 @@ private slots:
         QTest::keyClicks(caixa(&janela, "MaskEditUser"), QStringLiteral("admin"));
         QTest::keyClicks(caixa(&janela, "MaskEditPassWord"), QStringLiteral("admin"));
         QCOMPARE(caixa(&janela, "MaskEditPassWord")->echoMode(), QLineEdit::Password);
-        janela.grab().save(QStringLiteral("/tmp/valtrix-login.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-login.png"));
 
         janela.SelecionarCantina(2);
         QCOMPARE(janela.RxDBLookupComboCantina->currentText(), QStringLiteral("Lanchonete do Ginásio"));
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(janela.lblUsuario->text(), QStringLiteral("Login"));
         QCOMPARE(caixa(&janela, "MaskEditUser")->maxLength(), 15);
         QVERIFY(!janela.findChild<QWidget *>(QStringLiteral("RxDBLookupComboCantina")));
-        janela.grab().save(QStringLiteral("/tmp/valtrix-login-requisitante.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-login-requisitante.png"));
         QTest::keyClicks(caixa(&janela, "MaskEditUser"), QStringLiteral("secretaria"));
         QTest::keyClicks(caixa(&janela, "MaskEditPassWord"), QStringLiteral("1234"));
         clicarEntrar(&janela);

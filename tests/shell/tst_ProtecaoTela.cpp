@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(janela.TrackBarTempo->value(), 7);
         QVERIFY(!janela.FormaExpandida());
         QCOMPARE(QApplication::focusWidget(), janela.edtSenha);
-        janela.grab().save(QStringLiteral("/tmp/valtrix-protecao.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-protecao.png"));
 
         digitarSenha(janela, QStringLiteral("errada"));
         QCOMPARE(dialogos.count(), 1);
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), janela.TrackBarTempo);
         janela.TrackBarTempo->setValue(minutos);
         if (minutos == 15)
-            janela.grab().save(QStringLiteral("/tmp/valtrix-protecao-configurar.png"));
+            testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-protecao-configurar.png"));
         digitarSenha(janela, QStringLiteral("segredo"));
 
         QCOMPARE(dialogos.texts(), QStringList{pergunta});

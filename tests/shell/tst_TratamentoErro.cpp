@@ -260,12 +260,12 @@ private slots:
         QCOMPARE(janela.MemoDetalhe->toPlainText(), QStringLiteral("detalhe técnico"));
         QVERIFY(janela.chkExibirDetalhes->isVisible());
         QCOMPARE(janela.height(), 188);
-        janela.grab().save(QStringLiteral("/tmp/valtrix-erro-fechado.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-erro-fechado.png"));
 
         QTest::mouseClick(janela.chkExibirDetalhes, Qt::LeftButton, {}, QPoint(5, 8));
         QCOMPARE(janela.height(), 307);
         QVERIFY(janela.MemoDetalhe->isVisible());
-        janela.grab().save(QStringLiteral("/tmp/valtrix-erro-aberto.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-erro-aberto.png"));
         janela.chkExibirDetalhes->setChecked(false);
         QCOMPARE(janela.height(), 188);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -10,7 +11,8 @@ namespace testlib {
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     const char *name;
     Factory factory;
 };
@@ -41,6 +43,18 @@ QString databaseDir()
 #endif
 }
 
+QString salvarCaptura(const QPixmap &imagem, const QString &nome)
+{
+    static QTemporaryDir temporaria(QDir::temp().filePath(QStringLiteral("valtrix-capturas-XXXXXX")));
+    QString pasta = qEnvironmentVariable("VALTRIX_SCREENSHOTS");
+    if (pasta.isEmpty())
+        pasta = temporaria.path();
+    if (pasta.isEmpty() || !QDir().mkpath(pasta))
+        return {};
+    const QString caminho = QDir(pasta).filePath(nome);
+    return imagem.save(caminho) ? caminho : QString();
+}
+
 } // namespace testlib
 
 int main(int argc, char **argv)
@@ -50,7 +64,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // "-class Name" picks one class; the remaining arguments go to QTest (test function names, -v2 ...).
+    // "-class Name" picks one class, "-except A,B" leaves classes out; the remaining arguments go to
+    // QTest (test function names, -v2 ...).
     QStringList args = app.arguments();
     QString onlyClass;
     const qsizetype classArg = args.indexOf(QStringLiteral("-class"));
@@ -58,11 +73,19 @@ int main(int argc, char **argv)
         onlyClass = args.at(classArg + 1);
         args.remove(classArg, 2);
     }
+    QStringList except;
+    const qsizetype exceptArg = args.indexOf(QStringLiteral("-except"));
+    if (exceptArg > 0 && exceptArg + 1 < args.size()) {
+        except = args.at(exceptArg + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        args.remove(exceptArg, 2);
+    }
 
     int failed = 0;
     int ran = 0;
     for (const auto &entry : testlib::registry()) {
         if (!onlyClass.isEmpty() && onlyClass != QLatin1String(entry.name))
+            continue;
+        if (except.contains(QLatin1String(entry.name)))
             continue;
         std::unique_ptr<QObject> test = entry.factory();
         failed += QTest::qExec(test.get(), args);

@@ -43,8 +43,7 @@ class TestConexaoDemo : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(tooltest::tool()))
-            QSKIP("valtrix-db is not built next to the tests");
+        QVERIFY2(QFile::exists(tooltest::tool()), "valtrix-db is not built next to the tests");
     }
 
     void cleanup() { platform::AppContext::reset(); }

@@ -41,7 +41,7 @@ private slots:
     {
         QTemporaryDir dir;
         db::Connection connection;
-        OPEN_SQLITE_OR_SKIP(connection, dir);
+        OPEN_SQLITE(connection, dir);
         writeScripts(dir, "TbNada");
         db::ConnectionBatchExecutor executor(connection);
         db::ScriptRunner runner(executor);
@@ -121,14 +121,27 @@ private slots:
                  qPrintable(r.err));
         QVERIFY(!(r.out + r.err).contains(QLatin1String("Segr3d0")));
     }
+};
+
+VALTRIX_TEST(TestValtrixDbInstall)
+
+// Needs a real server: ctest runs this class alone and reports it as skipped without one.
+class TestValtrixDbInstallSqlServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("VALTRIX_TEST_MSSQL"))
+            QSKIP("VALTRIX_TEST_MSSQL not set: no SQL Server to install on");
+    }
 
     // On a real server (VALTRIX_TEST_MSSQL: an ODBC connection text) the whole installation is one
     // transaction: a failure leaves nothing behind, a success keeps everything.
     void installsOnSqlServer()
     {
         const QString odbc = qEnvironmentVariable("VALTRIX_TEST_MSSQL");
-        if (odbc.isEmpty())
-            QSKIP("VALTRIX_TEST_MSSQL not set: no SQL Server to install on");
         db::ConnectionParams params;
         params.odbcConnectionString = odbc;
         db::Connection connection;
@@ -140,22 +153,30 @@ private slots:
 
         QTemporaryDir scripts;
         writeScripts(scripts, "TbNada");
-        Run r = run({QStringLiteral("install"), QStringLiteral("--odbc"), odbc,
-                     QStringLiteral("--database-dir"), scripts.path()});
+        const QStringList primeiros{QStringLiteral("--local"),
+                                    QStringLiteral("Cantina"),
+                                    QStringLiteral("--administrador"),
+                                    QStringLiteral("maria"),
+                                    QStringLiteral("--senha-administrador"),
+                                    QStringLiteral("m4ria")};
+        Run r = run(QStringList{QStringLiteral("install"), QStringLiteral("--odbc"), odbc,
+                                QStringLiteral("--database-dir"), scripts.path()} +
+                    primeiros);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QLatin1String("ruim.sql, linha 3: Invalid object name 'TbNada'.")),
                  qPrintable(r.err));
         QCOMPARE(connection.queryValue(exists).toInt(), 0);
 
         writeScripts(scripts, "TbInstalacaoTeste");
-        r = run({QStringLiteral("install"), QStringLiteral("--odbc"), odbc, QStringLiteral("--database-dir"),
-                 scripts.path()});
+        r = run(QStringList{QStringLiteral("install"), QStringLiteral("--odbc"), odbc,
+                            QStringLiteral("--database-dir"), scripts.path()} +
+                primeiros);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(connection.queryValue(QStringLiteral("SELECT COUNT(*) FROM TbInstalacaoTeste")).toInt(), 3);
         connection.execute(QStringLiteral("DROP TABLE TbInstalacaoTeste"));
     }
 };
 
-VALTRIX_TEST(TestValtrixDbInstall)
+VALTRIX_TEST(TestValtrixDbInstallSqlServer)
 
 #include "tst_ValtrixDbInstall.moc"

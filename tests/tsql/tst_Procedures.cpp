@@ -320,8 +320,7 @@ private slots:
     void afterConnectOnDemoDatabase()
     {
         const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/valtrix-db");
-        if (!QFileInfo::exists(tool))
-            QSKIP("valtrix-db is not built");
+        QVERIFY2(QFileInfo::exists(tool), "valtrix-db is not built next to the tests");
         const QString file = m_dir.filePath(QStringLiteral("demo.db"));
         QProcess p;
         p.start(tool, {QStringLiteral("create"), file, QStringLiteral("--demo"), QStringLiteral("--login"),

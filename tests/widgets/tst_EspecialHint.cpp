@@ -23,7 +23,7 @@ private slots:
         QVERIFY(dica.width() <= 150);
         QVERIFY(dica.height() > dica.fontMetrics().height() * 2);
         QVERIFY(dica.Timer->isActive());
-        dica.grab().save(QStringLiteral("/tmp/especialhint.png"));
+        testlib::salvarCaptura(dica.grab(), QStringLiteral("especialhint.png"));
         dica.TimerTimer();
         QVERIFY(!dica.isVisible());
         QVERIFY(!dica.Timer->isActive());

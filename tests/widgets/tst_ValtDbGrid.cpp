@@ -213,7 +213,7 @@ private slots:
         f->produtos->setRecNo(2);
         companion->InverterMarcacao();
         QVERIFY(showActive(window.get()));
-        QVERIFY(window->grab().save(QStringLiteral("/tmp/valtdbgrid.png")));
+        QVERIFY(!testlib::salvarCaptura(window->grab(), QStringLiteral("valtdbgrid.png")).isEmpty());
     }
 };
 
