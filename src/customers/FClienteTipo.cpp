@@ -3,7 +3,7 @@
 #include "customers/DClienteTipo.h"
 #include "db/DataSource.h"
 #include "framework/FModeloCadastroToolbar.h"
-#include "shell/DControleAcesso2.h"
+#include "framework/UContextoTrabalho.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbGrid.h"
 
@@ -16,7 +16,7 @@
 
 TFrmClienteTipo::TFrmClienteTipo(QObject *dono) : T_FrmModeloCadastro(qobject_cast<QWidget *>(dono))
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     const bool setores = acesso && acesso->ModuloAtual == QLatin1String("amx");
     const QString titulo = setores ? QStringLiteral("Setores") : QStringLiteral("Tipos de cliente");
     setObjectName(QStringLiteral("FrmClienteTipo"));
@@ -104,8 +104,6 @@ TFrmClienteTipo::TFrmClienteTipo(QObject *dono) : T_FrmModeloCadastro(qobject_ca
     DmClienteTipo->Filtrar(QString());
     DmClienteTipo->dts->open();
     Criar();
-    // Where the operator may only read, typing does not start an edit either.
-    dsClienteTipo->setAutoEdit(ToolbarClienteTipo->actDataSetEdit->isVisible());
 }
 
 TFrmClienteTipo::~TFrmClienteTipo() = default;

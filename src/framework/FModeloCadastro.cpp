@@ -1,13 +1,11 @@
 #include "framework/FModeloCadastro.h"
 
 #include "Comum/Excecoes.h"
-#include "admin/FAuditoriaTabela.h"
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 #include "framework/DModeloDatasetPesquisa.h"
 #include "framework/DialogService.h"
 #include "framework/FModeloCadastroToolbar.h"
-#include "shell/UTratamentoErro.h"
 #include "widgets/Controles.h"
 #include "widgets/DbGrid.h"
 
@@ -17,6 +15,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,6 +105,7 @@ void T_FrmModeloCadastro::Criar()
 void T_FrmModeloCadastro::AplicarPermissoes()
 {
     const TServicosFormulario &servicos = TServicosFormulario::atual();
+    QSet<const db::DataSet *> somenteLeitura;
     for (int i = 0; i < PageControlCadastro->count(); ++i) {
         QWidget *pagina = PageControlCadastro->widget(i);
         const QList<T_FrmModeloCadastroToolbar *> toolbars = Toolbars(pagina);
@@ -126,7 +126,14 @@ void T_FrmModeloCadastro::AplicarPermissoes()
                                t->actDataSetCancel})
                 a->setVisible(a->isVisible() && nivel > 1);
             t->actRelatorios->setVisible(t->actRelatorios->isVisible() && nivel > 0);
+            if (!t->actDataSetEdit->isVisible() && t->DataSet())
+                somenteLeitura << t->DataSet();
         }
+    }
+    // Where the operator may only read, typing into a control does not start an edit either.
+    for (db::DataSource *fonte : findChildren<db::DataSource *>()) {
+        if (somenteLeitura.contains(fonte->dataSet()))
+            fonte->setAutoEdit(false);
     }
 }
 
@@ -173,7 +180,8 @@ void T_FrmModeloCadastro::paginaAlterada(int indice)
 
 void T_FrmModeloCadastro::closeEvent(QCloseEvent *event)
 {
-    if (!m_fechando && !InsercaoRapida) {
+    // A quick insert asks too: confirming saves and returns the new key, not confirming discards.
+    if (!m_fechando) {
         if (!podeSair(PageControlCadastro->currentWidget())) {
             event->ignore();
             return;
@@ -191,8 +199,16 @@ void T_FrmModeloCadastro::closeEvent(QCloseEvent *event)
 void T_FrmModeloCadastro::showEvent(QShowEvent *event)
 {
     Criar();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !m_subJanelaLigada) {
+        m_subJanelaLigada = true;
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Inside the main window a switch between child windows changes no window activation.
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates anterior, Qt::WindowStates atual) {
+                    if ((atual & Qt::WindowActive) && !(anterior & Qt::WindowActive))
+                        ativacao();
+                });
+    }
     T_FrmModelo::showEvent(event);
     ativacao();
 }
@@ -298,14 +314,7 @@ QVariant T_FrmModeloCadastro::IniciarInsercaoRapida(const QString &nomeTabSheet,
     setWindowTitle(QStringLiteral("Inserindo dados no ") + titulo);
 
     setModal(true);
-    DialogRequest pedido;
-    pedido.kind = DialogRequest::Kind::Window;
-    pedido.window = objectName();
-    pedido.title = windowTitle();
-    DialogService::perguntar(pedido, [this] {
-        exec();
-        return DialogAnswer();
-    });
+    DialogService::executarJanela(this);
     return ResultadoInsercaoRapida;
 }
 
@@ -324,6 +333,4 @@ void T_FrmModeloCadastro::AbrirAuditoria(const QString &descricao, const QString
     const TServicosFormulario &servicos = TServicosFormulario::atual();
     if (servicos.AbrirAuditoria)
         servicos.AbrirAuditoria(this, descricao, tabelas, chaves);
-    else
-        TFrmAuditoriaTabela::AbrirAuditoria(this, descricao, tabelas, chaves);
 }

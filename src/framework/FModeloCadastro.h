@@ -68,4 +68,5 @@ private:
     int m_paginaAtual = -1;
     bool m_revertendo = false;
     bool m_fechando = false;
+    bool m_subJanelaLigada = false;
 };

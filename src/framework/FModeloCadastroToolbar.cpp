@@ -7,8 +7,8 @@
 #include "framework/DModeloDatasetPesquisa.h"
 #include "framework/DialogService.h"
 #include "framework/FModeloCadastro.h"
-#include "shell/DControleAcesso2.h"
-#include "shell/UTratamentoErro.h"
+#include "framework/UContextoTrabalho.h"
+#include "widgets/Controles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +37,7 @@ int TServicosFormulario::tipoAcesso(int idFuncionalidade) const
 {
     if (TipoAcesso)
         return TipoAcesso(idFuncionalidade);
-    if (const TDmControleAcesso2 *acesso = TDmControleAcesso2::instancia())
+    if (const TContextoTrabalho *acesso = ContextoTrabalho())
         return acesso->TipoAcesso(idFuncionalidade);
     return idFuncionalidade == -2 ? 0 : 2;
 }
@@ -46,7 +46,7 @@ QString TServicosFormulario::nomeFuncionalidade(int idFuncionalidade) const
 {
     if (NomeFuncionalidade)
         return NomeFuncionalidade(idFuncionalidade);
-    if (const TDmControleAcesso2 *acesso = TDmControleAcesso2::instancia())
+    if (const TContextoTrabalho *acesso = ContextoTrabalho())
         return acesso->NomeFuncionalidade(idFuncionalidade);
     return QString::number(idFuncionalidade);
 }
@@ -55,7 +55,7 @@ QString TServicosFormulario::loginAtual() const
 {
     if (LoginAtual)
         return LoginAtual();
-    const TDmControleAcesso2 *acesso = TDmControleAcesso2::instancia();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     return acesso ? acesso->Login : QString();
 }
 
@@ -701,14 +701,14 @@ bool T_FrmModeloCadastroToolbar::ConfirmarPendencias()
         3, false, 0, 2,
         {QStringLiteral("  Confirmar e sair  "), QStringLiteral("  Não confirmar e sair  "),
          QStringLiteral("  Cancelar  ")});
+    // Through the commands themselves, so a quick insert ends with the new key or none.
     switch (escolha) {
     case 0:
-        if (AntesGravar && !AntesGravar())
-            return false;
-        d->post();
-        return true;
+        Gravar();
+        // Refused by the check before saving: the record stays in edit.
+        return !d->isEditing();
     case 1:
-        d->cancel();
+        Cancelar();
         return true;
     default:
         return false;

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -230,11 +232,45 @@ private slots:
                      QStringLiteral("Você não tem permissão para acessar as informações deste formulário."));
         else
             QVERIFY(form.PageControlCadastro->isTabVisible(form.PageControlCadastro->currentIndex()));
-        // F2 does nothing where the operator may only read.
+        // Where the operator may only read, neither F2 nor typing starts an edit: every data source
+        // of a page that may not be written stops editing by itself.
+        for (db::DataSource *fonte : form.findChildren<db::DataSource *>()) {
+            if (fonte->dataSet() == form.dm->dts)
+                QCOMPARE(fonte->autoEdit(), cadastro > 1);
+            else if (fonte->dataSet() == form.dmConsulta->dts)
+                QCOMPARE(fonte->autoEdit(), consulta > 1);
+        }
         if (cadastro == 1) {
             tecla(&form, Qt::Key_F2);
             QCOMPARE(form.dm->dts->state(), db::DataSet::State::Browse);
+            form.edtNomeClienteTipo->setFocus();
+            QTest::keyClicks(form.edtNomeClienteTipo, QStringLiteral("x"));
+            QCOMPARE(form.dm->dts->state(), db::DataSet::State::Browse);
         }
+    }
+
+    // Switching between child windows of the main window runs the activation work: the insertion in
+    // progress gets the focus back.
+    void mdiActivation()
+    {
+        QMdiArea area;
+        auto *primeiro = new TFrmTesteTipo;
+        auto *segundo = new TFrmTesteTipo;
+        QMdiSubWindow *sub1 = area.addSubWindow(primeiro);
+        QMdiSubWindow *sub2 = area.addSubWindow(segundo);
+        area.resize(1200, 800);
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        area.setActiveSubWindow(sub1);
+        tecla(primeiro, Qt::Key_F2);
+        QCOMPARE(primeiro->dm->dts->state(), db::DataSet::State::Insert);
+        primeiro->grdClienteTipo->setFocus();
+        area.setActiveSubWindow(sub2);
+        QVERIFY(!primeiro->isAncestorOf(QApplication::focusWidget()));
+        area.setActiveSubWindow(sub1);
+        QCOMPARE(QApplication::focusWidget(), primeiro->edtNomeClienteTipo);
+        primeiro->dm->dts->cancel();
     }
 
     void relatoriosNeedReading()
@@ -472,14 +508,22 @@ private slots:
 
     void quickInsert_data()
     {
-        QTest::addColumn<bool>("gravar");
-        QTest::newRow("gravar") << true;
-        QTest::newRow("cancelar") << false;
+        // How the window is left, the answer to the unsaved-changes question (-1: none asked).
+        QTest::addColumn<QString>("saida");
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("gravado");
+        QTest::newRow("gravar") << "F5" << -1 << true;
+        QTest::newRow("cancelar") << "F6" << -1 << false;
+        QTest::newRow("Esc e confirmar") << "Esc" << 0 << true;
+        QTest::newRow("fechar sem confirmar") << "fechar" << 1 << false;
+        QTest::newRow("fechar, ficar e cancelar") << "fechar" << 2 << false;
     }
 
     void quickInsert()
     {
-        QFETCH(bool, gravar);
+        QFETCH(QString, saida);
+        QFETCH(int, resposta);
+        QFETCH(bool, gravado);
         TDmTesteTipo dm;
         T_FrmModeloPesquisa pesquisa(&dm);
         pesquisa.show();
@@ -489,27 +533,50 @@ private slots:
         QString legenda;
         QString nomeInicial;
         QStringList acoesVisiveis;
-        DialogService::setAnswerer([&](const DialogRequest &r) {
+        QStringList perguntas;
+        bool ficouAberta = false;
+        const DialogAnswerer anterior = DialogService::setAnswerer([&](const DialogRequest &r) {
+            if (r.kind != DialogRequest::Kind::Window) {
+                perguntas << r.text;
+                return DialogAnswer::clicar(resposta);
+            }
             TFrmTesteTipo *cadastro = nullptr;
             for (QWidget *w : QApplication::allWidgets())
                 if (auto *c = qobject_cast<TFrmTesteTipo *>(w); c && c->objectName() == r.window)
                     cadastro = c;
+            cadastro->show();
             legenda = cadastro->windowTitle();
             for (QAction *a : cadastro->ToolbarClienteTipo->Acoes())
                 if (a->isVisible())
                     acoesVisiveis << a->text();
             nomeInicial = nomeAtual(cadastro->dm);
-            cadastro->ExecutarAcaoPorTecla(gravar ? QStringLiteral("F5") : QStringLiteral("F6"));
+            if (saida == QLatin1String("Esc"))
+                tecla(cadastro, Qt::Key_Escape);
+            else if (saida == QLatin1String("fechar"))
+                cadastro->close();
+            else
+                cadastro->ExecutarAcaoPorTecla(saida);
+            // Staying after the question: the operator cancels the record instead.
+            ficouAberta = cadastro->isVisible();
+            if (ficouAberta)
+                cadastro->ExecutarAcaoPorTecla(QStringLiteral("F6"));
             return DialogAnswer::fechar();
         });
         pesquisa.btnInserir->click();
+        DialogService::setAnswerer(anterior);
         QCOMPARE(legenda, QStringLiteral("Inserindo dados no tipo de cliente"));
         // The typed text was already in the name.
         QCOMPARE(nomeInicial, QStringLiteral("Visitante"));
         QCOMPARE(acoesVisiveis, QStringList({"F5-Gravar", "F6-Cancelar"}));
-        QCOMPARE(m_amb.contar(QStringLiteral("WHERE NomeClienteTipo = 'Visitante'")), gravar ? 1 : 0);
-        QCOMPARE(pesquisa.result() == QDialog::Accepted, gravar);
-        if (gravar)
+        // Leaving with the record typed asks, as every register does.
+        QCOMPARE(perguntas.size(), resposta < 0 ? 0 : 1);
+        if (resposta >= 0)
+            QVERIFY2(perguntas.first().contains(QLatin1String("Deseja confirmar antes de sair?")),
+                     qPrintable(perguntas.first()));
+        QCOMPARE(ficouAberta, resposta == 2);
+        QCOMPARE(m_amb.contar(QStringLiteral("WHERE NomeClienteTipo = 'Visitante'")), gravado ? 1 : 0);
+        QCOMPARE(pesquisa.result() == QDialog::Accepted, gravado);
+        if (gravado)
             QCOMPARE(dm.dtsPesquisa->fieldByName(QStringLiteral("IdClienteTipo"))->asInteger(), 6);
         else
             QVERIFY(dm.dtsPesquisa->isEmpty());
