@@ -200,6 +200,7 @@ void Connection::commit()
         throw DatabaseError(QStringLiteral("Não há transação aberta para confirmar."));
     m_inTransaction = false;
     m_driver->commit();
+    emit committed();
 }
 
 void Connection::rollback()
@@ -209,6 +210,7 @@ void Connection::rollback()
         throw DatabaseError(QStringLiteral("Não há transação aberta para desfazer."));
     m_inTransaction = false;
     m_driver->rollback();
+    emit rolledBack();
 }
 
 } // namespace db

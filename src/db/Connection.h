@@ -120,6 +120,9 @@ signals:
     void executionFinished();
     void opened();
     void closed();
+    // After a transaction ended on the server.
+    void committed();
+    void rolledBack();
 
 private:
     void ensureOpen() const;

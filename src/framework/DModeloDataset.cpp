@@ -2,7 +2,6 @@
 
 #include "Comum/PFuncoes.h"
 #include "framework/DModeloConexao.h"
-#include "shell/DConexao.h"
 
 #include <QScopeGuard>
 
@@ -41,7 +40,7 @@ bool saida(const db::Parameter &p)
 } // namespace
 
 T_DmModeloDataset::T_DmModeloDataset(QObject *parent, T_DmModeloConexao *conexao)
-    : QObject(parent), m_conexao(conexao ? conexao : DmConexao())
+    : QObject(parent), m_conexao(conexao ? conexao : T_DmModeloConexao::Padrao())
 {
     db::Connection *c = m_conexao ? m_conexao->Conexao : nullptr;
     dts = new db::DataSet(c, this);
@@ -433,6 +432,36 @@ void T_DmModeloDataset::AplicarLote()
         }
         m_conexao->ExecutarComando(*cmdDelete);
     }
+    assentarLote();
+}
+
+void T_DmModeloDataset::assentarLote()
+{
+    // Sent changes are pending no more once they are on the server: at once without a transaction,
+    // at the commit of the caller's transaction otherwise; a rollback keeps them to be sent again.
+    auto assentar = [this] {
+        if (dts->isActive() && !dts->isEditing())
+            dts->commitUpdates();
+        m_registrosExcluidos.clear();
+    };
+    db::Connection *conexao = m_conexao->Conexao;
+    if (!conexao->inTransaction()) {
+        assentar();
+        return;
+    }
+    for (const QMetaObject::Connection &l : std::as_const(m_ligacoesLote))
+        disconnect(l);
+    auto fim = [this] {
+        for (const QMetaObject::Connection &l : std::as_const(m_ligacoesLote))
+            disconnect(l);
+        m_ligacoesLote.clear();
+    };
+    m_ligacoesLote = {connect(conexao, &db::Connection::committed, this,
+                              [assentar, fim] {
+                                  fim();
+                                  assentar();
+                              }),
+                      connect(conexao, &db::Connection::rolledBack, this, fim)};
 }
 
 // --- automatic refresh -----------------------------------------------------------------------------

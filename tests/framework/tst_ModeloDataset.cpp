@@ -435,9 +435,102 @@ private slots:
             dm.dts->lookup(QStringLiteral("Nome"), QStringLiteral("Torta"), QStringLiteral("IdTesteItem")),
             QVariant(11));
         QCOMPARE(dm.dts->state(), db::DataSet::State::Browse);
-        dm.dts->close();
-        dm.dts->open();
         QVERIFY(dm.RegistrosExcluidos().isEmpty());
+        QVERIFY(!dm.dts->updatesPending());
+
+        // A committed batch is not sent again.
+        c->beginTransaction();
+        dm.AplicarLote();
+        c->commit();
+        QCOMPARE(contar(QStringLiteral("WHERE Nome = 'Torta'")), 1);
+        QCOMPARE(contar(QString()), 3);
+    }
+
+    void loteDesfeitoFicaPendente()
+    {
+        TDmTesteItem dm(m_banco.conexao.get());
+        dm.GravacaoEmLote = true;
+        dm.dts->open();
+        dm.dts->first();
+        dm.dts->remove();
+        dm.dts->append();
+        dm.dts->fieldByName(QStringLiteral("Nome"))->setValue(QStringLiteral("Torta"));
+        dm.dts->post();
+
+        db::Connection *c = m_banco.conexao->Conexao;
+        c->beginTransaction();
+        dm.AplicarLote();
+        c->rollback();
+        QCOMPARE(contar(QStringLiteral("WHERE Nome = 'Torta'")), 0);
+        QCOMPARE(dm.RegistrosExcluidos().size(), 1);
+        QVERIFY(dm.dts->updatesPending());
+
+        // Sent again, once; without a transaction the changes are settled at once.
+        dm.AplicarLote();
+        QCOMPARE(contar(QStringLiteral("WHERE Nome = 'Torta'")), 1);
+        QCOMPARE(contar(QStringLiteral("WHERE IdTesteItem = 1")), 0);
+        QVERIFY(dm.RegistrosExcluidos().isEmpty());
+        QVERIFY(!dm.dts->updatesPending());
+        dm.AplicarLote();
+        QCOMPARE(contar(QStringLiteral("WHERE Nome = 'Torta'")), 1);
+    }
+
+    // --- stored procedures -----------------------------------------------------------------------
+
+    // Writes through procedures: parameters as the server declares them, filled from the fields by
+    // their "@" names; the new key comes back in an input-output parameter and an output value
+    // goes back into its field.
+    void gravacaoPorProcedimentos()
+    {
+        m_banco.executar(QStringLiteral(
+            "CREATE PROCEDURE dbo.SpTesteItemInserir @IdTesteItem INT OUTPUT, @Nome VARCHAR(40), "
+            "@Valor DECIMAL(12,2) \r\nAS \r\nBEGIN \r\n"
+            "  SELECT @IdTesteItem = ISNULL(MAX(IdTesteItem), 0) + 1 FROM TbTesteItem \r\n"
+            "  INSERT INTO TbTesteItem ( IdTesteItem, Nome, Valor ) VALUES ( @IdTesteItem, @Nome, @Valor ) "
+            "\r\n"
+            "  RETURN 5 \r\nEND"));
+        m_banco.executar(QStringLiteral(
+            "CREATE PROCEDURE dbo.SpTesteItemAlterar @IdTesteItem INT, @Nome VARCHAR(40), "
+            "@Valor DECIMAL(12,2) OUTPUT \r\nAS \r\nBEGIN \r\n"
+            "  SET @Valor = @Valor * 2 \r\n"
+            "  UPDATE TbTesteItem SET Nome = @Nome, Valor = @Valor WHERE IdTesteItem = @IdTesteItem \r\n"
+            "  RETURN @@ROWCOUNT \r\nEND"));
+        TDmTesteItem dm(m_banco.conexao.get());
+        dm.cmdInsert->setCommandType(db::Command::CommandType::StoredProc);
+        dm.cmdInsert->setSql(QStringLiteral("SpTesteItemInserir"));
+        dm.cmdUpdate->setCommandType(db::Command::CommandType::StoredProc);
+        dm.cmdUpdate->setSql(QStringLiteral("SpTesteItemAlterar"));
+        dm.dts->open();
+
+        dm.dts->append();
+        dm.dts->fieldByName(QStringLiteral("Nome"))->setValue(QStringLiteral("Pastel"));
+        dm.dts->fieldByName(QStringLiteral("Valor"))
+            ->setValue(QVariant::fromValue(Money::fromString("4.50")));
+        dm.dts->post();
+        const db::Parameters &inserir = dm.cmdInsert->parameters();
+        QCOMPARE(inserir.count(), 4);
+        QCOMPARE(inserir[0].name(), QStringLiteral("@RETURN_VALUE"));
+        QCOMPARE(inserir[0].direction(), db::ParameterDirection::ReturnValue);
+        QCOMPARE(inserir.value(QStringLiteral("@RETURN_VALUE")).toInt(), 5);
+        QVERIFY(inserir.find(QStringLiteral("@IdTesteItem")) &&
+                inserir.find(QStringLiteral("@IdTesteItem"))->isOutput());
+        QCOMPARE(dm.dts->state(), db::DataSet::State::Browse);
+        QCOMPARE(dm.dts->fieldByName(QStringLiteral("IdTesteItem"))->asInteger(), 4);
+        QCOMPARE(
+            m_banco.valor(QStringLiteral("SELECT Nome FROM TbTesteItem WHERE IdTesteItem = 4")).toString(),
+            QStringLiteral("Pastel"));
+
+        dm.dts->edit();
+        dm.dts->fieldByName(QStringLiteral("Nome"))->setValue(QStringLiteral("Pastel de queijo"));
+        dm.dts->post();
+        QCOMPARE(dm.cmdUpdate->parameters().value(QStringLiteral("@RETURN_VALUE")).toInt(), 1);
+        QCOMPARE(dm.dts->fieldByName(QStringLiteral("Valor"))->asMoney(), Money::fromString("9.00"));
+        QCOMPARE(m_banco
+                     .valor(QStringLiteral("SELECT Nome + '/' + CAST(Valor AS VARCHAR(20)) FROM TbTesteItem "
+                                           "WHERE IdTesteItem = 4"))
+                     .toString(),
+                 QStringLiteral("Pastel de queijo/9.00"));
+        QCOMPARE(contar(QString()), 4);
     }
 
     // --- refresh, totals -------------------------------------------------------------------------
