@@ -1,7 +1,10 @@
 #include "TestMain.h"
 #include "ToolRun.h"
 
+#include "Comum/Excecoes.h"
 #include "db/ScriptRunner.h"
+#include "framework/DModeloConexao.h"
+#include "shell/DControleAcesso2.h"
 #include "tsql/Engine.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,10 @@ namespace {
 
 const QStringList kLogin{QStringLiteral("--login"), QStringLiteral("dono"), QStringLiteral("--senha"),
                          QStringLiteral("s3nha")};
+// The first stock place and administrator of an installation without the demo.
+const QStringList kPrimeiros{
+    QStringLiteral("--local"), QStringLiteral("Cantina da Escola"),     QStringLiteral("--administrador"),
+    QStringLiteral("Maria"),   QStringLiteral("--senha-administrador"), QStringLiteral("m4ria")};
 
 } // namespace
 
@@ -27,11 +34,7 @@ class TestValtrixDb : public QObject
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        if (!QFile::exists(tool()))
-            QSKIP("valtrix-db is not built next to the tests");
-    }
+    void initTestCase() { QVERIFY2(QFile::exists(tool()), "valtrix-db is not built next to the tests"); }
 
     void splitsAtGoLines()
     {
@@ -81,6 +84,85 @@ private slots:
         QCOMPARE(r.exitCode, 1);
     }
 
+    // Without the demo: the first place and administrator are created and linked, and the
+    // administrator logs in there as the program logs him in.
+    void createsARealInstallation()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("escola.db"));
+        const Run r = run(QStringList{QStringLiteral("create"), file} + kLogin + kPrimeiros);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+        T_DmModeloConexao conexao;
+        conexao.Conectar(QStringLiteral("(embutido)"), QStringLiteral("dono"), QStringLiteral("teste"), file,
+                         QStringLiteral("s3nha"));
+        QCOMPARE(conexao.ConsultarValor(QStringLiteral("SELECT COUNT(*) FROM TbCantina"), true).toInt(), 1);
+        QCOMPARE(
+            conexao
+                .ConsultarValor(QStringLiteral("SELECT COUNT(*) FROM TbUsuarioCantina WHERE IdCantina = 1 "
+                                               "AND IdUsuario IN (1, 3)"),
+                                true)
+                .toInt(),
+            2);
+        TDmControleAcesso2 acesso(nullptr, &conexao);
+        acesso.EfetuarLogin(QStringLiteral("maria"), QStringLiteral("m4ria"), 5, 1);
+        QCOMPARE(acesso.IdUsuario, 3);
+        QCOMPARE(acesso.NomeCantina, QStringLiteral("Cantina da Escola"));
+        for (int funcionalidade = 1; funcionalidade <= TDmControleAcesso2::MaiorFuncionalidade;
+             ++funcionalidade) {
+            if (!acesso.NomeFuncionalidade(funcionalidade).isEmpty())
+                QVERIFY2(acesso.TipoAcesso(funcionalidade) == taGravacao,
+                         qPrintable(QString::number(funcionalidade)));
+        }
+        int id = 0;
+        QString nome, gravada;
+        QVERIFY_THROWS_EXCEPTION(
+            EErroLogin,
+            acesso.ValidarLoginSenha(QStringLiteral("maria"), QStringLiteral("errada"), id, nome, gravada));
+    }
+
+    // What an installation without the demo refuses, before anything is written.
+    void refusesIncompleteInstallation_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QString local = QStringLiteral("--local");
+        const QString adm = QStringLiteral("--administrador");
+        const QString senha = QStringLiteral("--senha-administrador");
+        // stdin is no terminal here: nobody to ask
+        QTest::newRow("no place") << QStringList{adm, QStringLiteral("maria"), senha, QStringLiteral("x")}
+                                  << QStringLiteral(
+                                         "Informe o nome do primeiro local de estoque com --local.");
+        QTest::newRow("no administrator")
+            << QStringList{local, QStringLiteral("Cantina"), senha, QStringLiteral("x")}
+            << QStringLiteral("Informe o login do primeiro administrador com --administrador.");
+        QTest::newRow("no password") << QStringList{local, QStringLiteral("Cantina"), adm,
+                                                    QStringLiteral("maria")}
+                                     << QStringLiteral(
+                                            "Informe a senha do administrador com --senha-administrador.");
+        QTest::newRow("long password")
+            << QStringList{local, QStringLiteral("Cantina"),    adm, QStringLiteral("maria"),
+                           senha, QStringLiteral("12345678901")}
+            << QStringLiteral("A senha do administrador tem no máximo 10 caracteres.");
+        QTest::newRow("reserved login")
+            << QStringList{local, QStringLiteral("Cantina"), adm, QStringLiteral("Suporte"),
+                           senha, QStringLiteral("x")}
+            << QStringLiteral("O login suporte é reservado pelo sistema");
+        QTest::newRow("with the demo")
+            << QStringList{QStringLiteral("--demo"), local, QStringLiteral("Cantina")}
+            << QStringLiteral("não use --local");
+    }
+
+    void refusesIncompleteInstallation()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const QString file = m_dir.filePath(QStringLiteral("incompleta.db"));
+        const Run r = run(QStringList{QStringLiteral("create"), file} + kLogin + args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!QFile::exists(file));
+    }
+
     void badArgumentsGiveClearMessages_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -128,7 +210,7 @@ private slots:
         const QString file = m_dir.filePath(QStringLiteral("ruim.db"));
         const Run r =
             run(QStringList{QStringLiteral("create"), file, QStringLiteral("--database-dir"), dbDir.path()} +
-                kLogin);
+                kLogin + kPrimeiros);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QLatin1String("ruim.sql, linha 4: Invalid object name 'TbNada'.")),
                  qPrintable(r.err));

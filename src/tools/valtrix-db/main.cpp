@@ -48,16 +48,24 @@ QTextStream &err()
 int usage()
 {
     err() << "Uso:\n"
-             "  valtrix-db create ARQUIVO [--demo [--tamanho N]] [--login L --senha S] [--senha-requisitante C]\n"
-             "                    [--senha-suporte S] [--database-dir PASTA]\n"
+             "  valtrix-db create ARQUIVO [--login L --senha S] [--local NOME] [--administrador LOGIN]\n"
+             "                    [--senha-administrador S] [--senha-requisitante C] [--senha-suporte S]\n"
+             "                    [--database-dir PASTA]\n"
+             "  valtrix-db create ARQUIVO --demo [--tamanho N] [--login L --senha S]\n"
+             "                    [--database-dir PASTA]\n"
              "  valtrix-db exec ARQUIVO SCRIPT|- [--login L --senha S]\n"
              "  valtrix-db install --servidor S [--porta P] --banco B --login L [--senha S] [--demo]\n"
+             "                     [--local NOME] [--administrador LOGIN] [--senha-administrador S]\n"
              "                     [--senha-requisitante C] [--senha-suporte S] [--database-dir PASTA]\n"
              "  valtrix-db install --odbc TEXTO [...]\n"
              "  valtrix-db conexao ARQUIVO [--login L --senha S] [--arquivo CONEXAO_XML]\n"
              "  valtrix-db conexao --servidor S [--porta P] --banco B --login L --senha S [--arquivo ...]\n"
-             "O login e a senha também podem vir de VALTRIX_DB_LOGIN e VALTRIX_DB_SENHA; sem eles,\n"
-             "install pede a senha no terminal.\n";
+             "\n"
+             "Sem --demo, a instalação cria o primeiro local de estoque e o primeiro administrador do\n"
+             "sistema. Informe-os com --local, --administrador e --senha-administrador; o que faltar é\n"
+             "perguntado no terminal.\n"
+             "O login e a senha do banco também podem vir de VALTRIX_DB_LOGIN e VALTRIX_DB_SENHA. Sem\n"
+             "eles, o install pede a senha no terminal.\n";
     err().flush();
     return 2;
 }
@@ -137,6 +145,7 @@ struct Options
     QStringList positional;
     bool demo = false;
     QString login, senha, senhaRequisitante, senhaSuporte, databaseDir;
+    QString local, administrador, senhaAdministrador;
     QString servidor, porta, banco, odbc, arquivo, tamanho;
 };
 
@@ -166,6 +175,15 @@ bool parse(const QStringList &args, Options *o, QString *error)
         } else if (a == QLatin1String("--senha-suporte")) {
             if (!value(&o->senhaSuporte))
                 return false;
+        } else if (a == QLatin1String("--local")) {
+            if (!value(&o->local))
+                return false;
+        } else if (a == QLatin1String("--administrador")) {
+            if (!value(&o->administrador))
+                return false;
+        } else if (a == QLatin1String("--senha-administrador")) {
+            if (!value(&o->senhaAdministrador))
+                return false;
         } else if (a == QLatin1String("--database-dir")) {
             if (!value(&o->databaseDir))
                 return false;
@@ -194,6 +212,114 @@ bool parse(const QStringList &args, Options *o, QString *error)
             o->positional << a;
         }
     }
+    return true;
+}
+
+// Asks for a password on the terminal without showing it; empty when there is no terminal.
+QString askPassword(const QString &prompt)
+{
+#ifdef Q_OS_UNIX
+    if (!isatty(STDIN_FILENO))
+        return {};
+    err() << prompt;
+    err().flush();
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+    termios quiet = before;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    err() << "\n";
+    err().flush();
+    QString text = read ? QString::fromLocal8Bit(line) : QString();
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+#else
+    Q_UNUSED(prompt);
+    return {};
+#endif
+}
+
+// Asks for a line on the terminal; empty when there is no terminal.
+QString askLine(const QString &prompt)
+{
+#ifdef Q_OS_UNIX
+    if (!isatty(STDIN_FILENO))
+        return {};
+    err() << prompt;
+    err().flush();
+    char line[256] = {};
+    QString text = std::fgets(line, sizeof line, stdin) ? QString::fromLocal8Bit(line) : QString();
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text.trimmed();
+#else
+    Q_UNUSED(prompt);
+    return {};
+#endif
+}
+
+// The first stock place and the first administrator of an installation without the demo: from the
+// options or asked on the terminal. False with the reason.
+bool firstPlaceAndAdministrator(const Options &o, QVector<QPair<QString, QString>> *settings, QString *error)
+{
+    if (o.demo) {
+        if (!o.local.isEmpty() || !o.administrador.isEmpty() || !o.senhaAdministrador.isEmpty()) {
+            *error = QStringLiteral("A demonstração traz os seus locais e operadores: não use --local, "
+                                    "--administrador nem --senha-administrador com --demo.");
+            return false;
+        }
+        return true;
+    }
+    const QString local = o.local.isEmpty() ? askLine(QStringLiteral("Nome do primeiro local de estoque: "))
+                                            : o.local.trimmed();
+    if (local.isEmpty()) {
+        *error = QStringLiteral("Informe o nome do primeiro local de estoque com --local.");
+        return false;
+    }
+    if (local.size() > 50) {
+        *error = QStringLiteral("O nome do local de estoque tem no máximo 50 caracteres.");
+        return false;
+    }
+    const QString login = (o.administrador.isEmpty() ? askLine(QStringLiteral("Login do administrador: "))
+                                                     : o.administrador.trimmed())
+                              .toLower();
+    if (login.isEmpty()) {
+        *error = QStringLiteral("Informe o login do primeiro administrador com --administrador.");
+        return false;
+    }
+    if (login.size() > 50 || login.contains(QLatin1Char(' '))) {
+        *error = QStringLiteral("O login do administrador tem no máximo 50 caracteres, sem espaços.");
+        return false;
+    }
+    if (login == QLatin1String("requisitante") || login == QLatin1String("suporte")) {
+        *error = QStringLiteral("O login %1 é reservado pelo sistema; escolha outro para o administrador.")
+                     .arg(login);
+        return false;
+    }
+    QString senha = o.senhaAdministrador;
+    if (senha.isEmpty()) {
+        senha = askPassword(QStringLiteral("Senha de %1: ").arg(login));
+        if (!senha.isEmpty() && askPassword(QStringLiteral("Repita a senha: ")) != senha) {
+            *error = QStringLiteral("As senhas digitadas não conferem.");
+            return false;
+        }
+    }
+    if (senha.isEmpty()) {
+        *error = QStringLiteral("Informe a senha do administrador com --senha-administrador.");
+        return false;
+    }
+    if (senha.size() > 10) {
+        *error = QStringLiteral("A senha do administrador tem no máximo 10 caracteres.");
+        return false;
+    }
+    settings->append({QStringLiteral("NomeLocal"), local});
+    settings->append({QStringLiteral("LoginAdministrador"), login});
+    // The administrator is operator 3 (1 is the requisitioner, 2 the support user).
+    settings->append({QStringLiteral("SenhaAdministrador"), Codificar(senha, QStringLiteral("3"), 10)});
     return true;
 }
 
@@ -230,41 +356,13 @@ bool installSettings(const Options &o, QVector<QPair<QString, QString>> *setting
     if (!o.senhaSuporte.isEmpty())
         settings->append(
             {QStringLiteral("SenhaSuporte"), Codificar(o.senhaSuporte, QStringLiteral("2"), 10)});
-    return true;
+    return firstPlaceAndAdministrator(o, settings, error);
 }
 
 QString databaseDir(const Options &o)
 {
     QString dir = o.databaseDir.isEmpty() ? env("VALTRIX_DATABASE_DIR") : o.databaseDir;
     return dir.isEmpty() ? QStringLiteral(VALTRIX_DATABASE_DIR) : dir;
-}
-
-// Asks for a password on the terminal without showing it; empty when there is no terminal.
-QString askPassword(const QString &prompt)
-{
-#ifdef Q_OS_UNIX
-    if (!isatty(STDIN_FILENO))
-        return {};
-    err() << prompt;
-    err().flush();
-    termios before{};
-    tcgetattr(STDIN_FILENO, &before);
-    termios quiet = before;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    char line[256] = {};
-    const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
-    err() << "\n";
-    err().flush();
-    QString text = read ? QString::fromLocal8Bit(line) : QString();
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text;
-#else
-    Q_UNUSED(prompt);
-    return {};
-#endif
 }
 
 // The server as the odbc driver takes it: "host" or "host,port".
@@ -303,6 +401,10 @@ int create(const Options &o)
         err() << "Informe o login e a senha do banco com --login e --senha.\n";
         return 2;
     }
+    if (QFileInfo::exists(file)) {
+        err() << "O arquivo " << file << " já existe.\n";
+        return 1;
+    }
     QVector<QPair<QString, QString>> settings;
     QString error;
     if (!installSettings(o, &settings, &error)) {
@@ -310,10 +412,6 @@ int create(const Options &o)
         return 2;
     }
     const QString dir = databaseDir(o);
-    if (QFileInfo::exists(file)) {
-        err() << "O arquivo " << file << " já existe.\n";
-        return 1;
-    }
     // Build into a temporary file and move it into place only when every script ran.
     const QString temp = file + QStringLiteral(".criando");
     for (const QString &f : {temp, temp + QStringLiteral("-wal"), temp + QStringLiteral("-shm")})
