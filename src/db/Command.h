@@ -7,9 +7,9 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/Parameter.h"
+#include "db/Statement.h"
 
 #include <QObject>
-#include <QPointer>
 
 namespace db {
 
@@ -22,19 +22,19 @@ public:
     explicit Command(QObject *parent = nullptr);
     explicit Command(Connection *connection, QObject *parent = nullptr);
 
-    Connection *connection() const { return m_connection; }
-    void setConnection(Connection *connection) { m_connection = connection; }
+    Connection *connection() const { return m_statement.connection(); }
+    void setConnection(Connection *connection) { m_statement.setConnection(connection); }
     // SQL text with :Name parameters or the procedure's name. Setting a text re-reads the parameter
     // names, keeping the values of those that remain.
-    const QString &sql() const { return m_sql; }
-    void setSql(const QString &sql);
-    CommandType commandType() const { return m_commandType; }
-    void setCommandType(CommandType type);
-    Parameters &parameters() { return m_params; }
-    const Parameters &parameters() const { return m_params; }
-    void refreshParameters();
-    int commandTimeout() const { return m_timeout; } // -1: the connection's
-    void setCommandTimeout(int seconds) { m_timeout = seconds; }
+    const QString &sql() const { return m_statement.sql(); }
+    void setSql(const QString &sql) { m_statement.setSql(sql); }
+    CommandType commandType() const { return m_statement.type(); }
+    void setCommandType(CommandType type) { m_statement.setType(type); }
+    Parameters &parameters() { return m_statement.parameters(); }
+    const Parameters &parameters() const { return m_statement.parameters(); }
+    void refreshParameters() { m_statement.refreshParameters(); }
+    int commandTimeout() const { return m_statement.timeout(); } // -1: the connection's
+    void setCommandTimeout(int seconds) { m_statement.setTimeout(seconds); }
 
     // Returns the rows affected (-1 when unknown). Result sets, if any, are read and dropped.
     qint64 execute();
@@ -42,11 +42,7 @@ public:
     QList<ResultSet> executeQuery(int maxRows = 0);
 
 private:
-    QPointer<Connection> m_connection;
-    QString m_sql;
-    CommandType m_commandType = CommandType::Text;
-    Parameters m_params;
-    int m_timeout = -1;
+    Statement m_statement;
     qint64 m_rowsAffected = -1;
 };
 

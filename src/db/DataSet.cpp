@@ -4,7 +4,6 @@
 #include "db/DataSource.h"
 #include "db/DatabaseError.h"
 #include "db/FilterExpression.h"
-#include "db/SqlText.h"
 
 #include <algorithm>
 
@@ -20,10 +19,11 @@ struct SortKey
 
 } // namespace
 
-DataSet::DataSet(QObject *parent) : QObject(parent)
+DataSet::DataSet(QObject *parent) : DataSet(nullptr, parent)
 {}
 
-DataSet::DataSet(Connection *connection, QObject *parent) : QObject(parent), m_connection(connection)
+DataSet::DataSet(Connection *connection, QObject *parent)
+    : QObject(parent), m_statement(connection, QStringLiteral("O conjunto de dados não tem conexão."))
 {}
 
 DataSet::~DataSet()
@@ -39,45 +39,11 @@ void DataSet::call(const Handler &handler, DataSet &dataSet)
 
 // --- what to run ---------------------------------------------------------------------------------
 
-void DataSet::setSql(const QString &sql)
-{
-    m_sql = sql;
-    if (m_commandType == CommandType::Text)
-        m_params.syncNames(parseSqlParameters(sql).names);
-}
-
-void DataSet::setCommandType(CommandType type)
-{
-    if (type == m_commandType)
-        return;
-    m_commandType = type;
-    m_params.clear();
-    if (type == CommandType::Text)
-        m_params.syncNames(parseSqlParameters(m_sql).names);
-}
-
-void DataSet::refreshParameters()
-{
-    if (m_commandType == CommandType::StoredProc) {
-        if (!m_connection)
-            throw DatabaseError(QStringLiteral("O conjunto de dados não tem conexão."));
-        m_params = m_connection->procedureParameters(m_sql);
-    } else {
-        m_params.syncNames(parseSqlParameters(m_sql).names);
-    }
-}
-
 qint64 DataSet::execute()
 {
-    if (!m_connection)
-        throw DatabaseError(QStringLiteral("O conjunto de dados não tem conexão."));
-    Connection::Request r;
-    r.procedure = m_commandType == CommandType::StoredProc;
-    r.sql = m_sql;
-    r.parameters = &m_params;
-    r.timeout = m_timeout;
-    m_connection->run(r);
-    return r.rowsAffected;
+    qint64 rowsAffected = -1;
+    m_statement.run(0, &rowsAffected);
+    return rowsAffected;
 }
 
 // --- fields --------------------------------------------------------------------------------------
@@ -189,19 +155,13 @@ void DataSet::open()
     if (isActive())
         return;
     call(beforeOpen, *this);
-    if (!m_connection)
+    if (!connection())
         throw DatabaseError(QStringLiteral("O conjunto de dados não tem conexão."));
     if (m_master) {
         const QList<QVariant> values = masterValues();
         m_lastMasterValues = values;
     }
-    Connection::Request r;
-    r.procedure = m_commandType == CommandType::StoredProc;
-    r.sql = m_sql;
-    r.parameters = &m_params;
-    r.timeout = m_timeout;
-    r.maxRows = m_maxRecords;
-    const QList<ResultSet> sets = m_connection->run(r);
+    const QList<ResultSet> sets = m_statement.run(m_maxRecords);
     if (sets.isEmpty())
         throw DatabaseError(QStringLiteral("O comando não retornou registros."));
     const ResultSet &rs = sets.first();
@@ -515,34 +475,15 @@ void DataSet::checkBrowseMode()
 
 void DataSet::insert()
 {
-    checkActive();
-    checkBrowseMode();
-    call(beforeInsert, *this);
-    call(beforeScroll, *this);
-    auto row = std::make_unique<Row>();
-    row->id = ++m_lastId;
-    row->values.resize(fieldCount());
-    row->original.resize(fieldCount());
-    row->status = RecordStatus::New;
-    row->pendingInsert = true;
-    Row *raw = row.get();
-    m_rows.push_back(std::move(row));
-    const int at = m_cursor < 0 ? 0 : m_cursor;
-    m_view.insert(at, raw);
-    m_cursor = at;
-    m_bof = m_eof = false;
-    m_modified = false;
-    m_state = State::Insert;
-    notifyLayout();
-    notifyState();
-    call(onNewRecord, *this);
-    calculate(raw);
-    call(afterInsert, *this);
-    call(afterScroll, *this);
-    notifyScroll();
+    newRow(false);
 }
 
 void DataSet::append()
+{
+    newRow(true);
+}
+
+void DataSet::newRow(bool atEnd)
 {
     checkActive();
     checkBrowseMode();
@@ -556,8 +497,9 @@ void DataSet::append()
     row->pendingInsert = true;
     Row *raw = row.get();
     m_rows.push_back(std::move(row));
-    m_view.append(raw);
-    m_cursor = static_cast<int>(m_view.size()) - 1;
+    const int at = atEnd ? static_cast<int>(m_view.size()) : std::max(m_cursor, 0);
+    m_view.insert(at, raw);
+    m_cursor = at;
     m_bof = m_eof = false;
     m_modified = false;
     m_state = State::Insert;
@@ -920,7 +862,7 @@ QList<QVariant> DataSet::masterValues() const
     DataSet *master = m_master ? m_master->dataSet() : nullptr;
     if (!master || !master->isActive())
         return values;
-    for (Parameter &p : const_cast<Parameters &>(m_params)) {
+    for (Parameter &p : const_cast<Parameters &>(m_statement.parameters())) {
         Field *f = master->findField(p.name());
         if (!f)
             continue;

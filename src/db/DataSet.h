@@ -15,6 +15,7 @@
 #include "db/Connection.h"
 #include "db/Field.h"
 #include "db/Parameter.h"
+#include "db/Statement.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,7 +37,7 @@ class DataSet : public QObject
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert, CalcFields, Filter };
-    enum class CommandType { Text, StoredProc };
+    using CommandType = Statement::Type;
     enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
     Q_DECLARE_FLAGS(LocateOptions, LocateOption)
     using Bookmark = qint64; // 0 = none
@@ -47,20 +48,20 @@ public:
     ~DataSet() override;
 
     // --- what to run ---------------------------------------------------------------------------
-    Connection *connection() const { return m_connection; }
-    void setConnection(Connection *connection) { m_connection = connection; }
+    Connection *connection() const { return m_statement.connection(); }
+    void setConnection(Connection *connection) { m_statement.setConnection(connection); }
     // SQL text with :Name parameters, or the procedure's name. Setting a text re-reads the
     // parameter names, keeping the values of those that remain.
-    const QString &sql() const { return m_sql; }
-    void setSql(const QString &sql);
-    CommandType commandType() const { return m_commandType; }
-    void setCommandType(CommandType type);
-    Parameters &parameters() { return m_params; }
-    const Parameters &parameters() const { return m_params; }
+    const QString &sql() const { return m_statement.sql(); }
+    void setSql(const QString &sql) { m_statement.setSql(sql); }
+    CommandType commandType() const { return m_statement.type(); }
+    void setCommandType(CommandType type) { m_statement.setType(type); }
+    Parameters &parameters() { return m_statement.parameters(); }
+    const Parameters &parameters() const { return m_statement.parameters(); }
     // Procedures: the list the server declares (@RETURN_VALUE first). SQL texts: the :Name list.
-    void refreshParameters();
-    int commandTimeout() const { return m_timeout; } // -1: the connection's
-    void setCommandTimeout(int seconds) { m_timeout = seconds; }
+    void refreshParameters() { m_statement.refreshParameters(); }
+    int commandTimeout() const { return m_statement.timeout(); } // -1: the connection's
+    void setCommandTimeout(int seconds) { m_statement.setTimeout(seconds); }
     // Fetch at most this many rows (0: all).
     int maxRecords() const { return m_maxRecords; }
     void setMaxRecords(int rows) { m_maxRecords = rows; }
@@ -211,12 +212,10 @@ private:
     bool rowMatches(const Row *row, const QList<Field *> &fields, const QVariantList &values,
                     LocateOptions options) const;
     static void call(const Handler &handler, DataSet &dataSet);
+    // A new row in insert state: at the end, or before the current row.
+    void newRow(bool atEnd);
 
-    QPointer<Connection> m_connection;
-    QString m_sql;
-    CommandType m_commandType = CommandType::Text;
-    Parameters m_params;
-    int m_timeout = -1;
+    Statement m_statement;
     int m_maxRecords = 0;
 
     std::vector<std::unique_ptr<Field>> m_fields;
