@@ -62,6 +62,7 @@ QPixmap desenharLogotipo(int largura, int altura)
 TFrmSplash::TFrmSplash(const QString &titulo, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    qApp->installEventFilter(this);
     setObjectName(QStringLiteral("FrmSplash"));
     setFixedSize(660, 325);
     setAttribute(Qt::WA_StyledBackground);
@@ -138,4 +139,51 @@ void TFrmSplash::setEspera(int milissegundos)
 int TFrmSplash::espera()
 {
     return g_espera;
+}
+
+bool TFrmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || watched == this ||
+        !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto *janela = static_cast<QWidget *>(watched);
+    const Qt::WindowType tipo = janela->windowType();
+    if (!janela->isWindow() || (tipo != Qt::Window && tipo != Qt::Dialog))
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Show) {
+        if ((isVisible() || !m_janelasAbertas.isEmpty()) && !m_janelasAbertas.contains(janela)) {
+            m_janelasAbertas.append(janela);
+            connect(janela, &QObject::destroyed, this, &TFrmSplash::janelaFechada, Qt::UniqueConnection);
+            if (isVisible()) {
+                m_afastando = true;
+                hide();
+                m_afastando = false;
+            }
+        }
+    } else if (m_janelasAbertas.contains(janela)) {
+        janelaFechada(janela);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmSplash::janelaFechada(QObject *janela)
+{
+    // A window being destroyed is already null in the list.
+    const qsizetype antes = m_janelasAbertas.size();
+    m_janelasAbertas.removeAll(janela);
+    m_janelasAbertas.removeAll(nullptr);
+    if (m_janelasAbertas.size() == antes)
+        return;
+    if (m_janelasAbertas.isEmpty()) {
+        show();
+        raise();
+    }
+}
+
+void TFrmSplash::hideEvent(QHideEvent *event)
+{
+    // Hidden by the start-up itself: it stays hidden when the windows close.
+    if (!m_afastando)
+        m_janelasAbertas.clear();
+    QWidget::hideEvent(event);
 }

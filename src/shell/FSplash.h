@@ -1,6 +1,8 @@
 #pragma once
 // The splash window of the start-up: the application title, the maker's heading and one status line.
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -24,4 +26,16 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *StatusBar1 = nullptr;
+
+protected:
+    // Steps aside while another window (the settings window, a question) is open: it is hidden
+    // until the last of them closes, then it comes back.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void janelaFechada(QObject *janela);
+
+    QList<QPointer<QObject>> m_janelasAbertas;
+    bool m_afastando = false;
 };

@@ -14,6 +14,7 @@
 #include "shell/FLoginRequisitante.h"
 #include "shell/FMenuPrincipal.h"
 #include "shell/FSplash.h"
+#include "shell/UServicosPrograma.h"
 #include "shell/UTratamentoErro.h"
 #include "shell/UVersao.h"
 
@@ -150,12 +151,13 @@ int CaminhoLocal(ObjetosGlobais &objetos, const TEstadoConfiguracao &estado, con
     objetos.tratamento = std::make_unique<TTratamentoErroModuloAtual>();
     objetos.tratamento->Instalar();
 
-    if (!EfetuarLogin())
-        return 0;
+    // Nobody logs in to a window that is not there.
     if (autoatendimento)
         return EtapaIndisponivel(
             QStringLiteral("A janela de autoatendimento ainda não está disponível nesta versão do sistema."
                            "\r\n\r\nO sistema será finalizado."));
+    if (!EfetuarLogin())
+        return 0;
     return ExecutarJanelaPrincipal(*objetos.janela);
 }
 
@@ -272,6 +274,7 @@ int Executar()
     try {
         objetos.conexao = std::make_unique<TDmConexao>();
         objetos.acesso = std::make_unique<TDmControleAcesso2>(nullptr, objetos.conexao.get());
+        InstalarServicosPrograma();
         setModuloAtual(QStringLiteral("vda"));
         setModuloAtual(ModuloPorArgumentos(argumentos));
         objetos.acesso->ModuloAtual = ModuloAtual();

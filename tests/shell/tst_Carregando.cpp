@@ -5,10 +5,12 @@
 #include "shell/FCarregando.h"
 #include "shell/FSplash.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 class TestCarregando : public QObject
 {
@@ -61,7 +63,7 @@ private slots:
         QCOMPARE(janela.lblMensagem->objectName(), QStringLiteral("lblMensagem"));
         QVERIFY(janela.lblMensagem->font().bold());
         QVERIFY(janela.width() >= janela.lblMensagem->sizeHint().width() + janela.GIFCarregando->width());
-        janela.grab().save(QStringLiteral("/tmp/valtrix-carregando.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-carregando.png"));
     }
 
     void janelaLiberadaDuranteOTrabalho()
@@ -93,8 +95,31 @@ private slots:
         QCOMPARE(janela.Label1->font().pixelSize(), 27);
         QCOMPARE(janela.Label2->font().pixelSize(), 35);
         QVERIFY(janela.windowFlags().testFlag(Qt::FramelessWindowHint));
-        janela.grab().save(QStringLiteral("/tmp/valtrix-splash.png"));
+        testlib::salvarCaptura(janela.grab(), QStringLiteral("valtrix-splash.png"));
         TFrmSplash::setEspera(500);
+    }
+
+    // The splash steps aside while the settings window or a question is open, and comes back
+    // after the last one closes; hidden by the start-up, it stays hidden.
+    void splashNaoCobreOutrasJanelas()
+    {
+        TFrmSplash splash(QStringLiteral("Valtrix Gestão de Vendas"));
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QDialog configuracao;
+        configuracao.show();
+        QVERIFY(!splash.isVisible());
+        auto pergunta = std::make_unique<QDialog>();
+        pergunta->show();
+        configuracao.hide();
+        QVERIFY(!splash.isVisible());
+        pergunta.reset();
+        QVERIFY(splash.isVisible());
+
+        splash.hide();
+        configuracao.show();
+        configuracao.hide();
+        QVERIFY(!splash.isVisible());
     }
 };
 

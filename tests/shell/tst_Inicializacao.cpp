@@ -279,7 +279,7 @@ private slots:
         QTest::newRow("amx") << "amx"
                              << "Valtrix Gestão de Almoxarifado"
                              << "Requisitantes";
-        // The kiosk window is not built yet: after the login the program says so and ends.
+        // The kiosk window is not built yet: before any login the program says so and ends.
         QTest::newRow("aut") << "aut"
                              << "Valtrix Gestão de Vendas - Autoatendimento" << QString();
     }
@@ -338,7 +338,8 @@ private slots:
                 janela->Acao(QStringLiteral("actUtilitariosAuditoria"))->trigger();
                 if (QWidget *tela = janela->Tela(QStringLiteral("TFrmAuditoria")))
                     telaAberta = tela->windowTitle();
-                janela->grab().save(QStringLiteral("/tmp/valtrix-principal-%1.png").arg(modulo));
+                testlib::salvarCaptura(janela->grab(),
+                                       QStringLiteral("valtrix-principal-%1.png").arg(modulo));
                 janela->close();
             } else if (tiques > 1500 && janela) {
                 janela->FecharSemConfirmar();
@@ -351,7 +352,7 @@ private slots:
 
         if (clientes.isEmpty()) {
             QCOMPARE(codigo, 2);
-            QCOMPARE(passos, QStringList{QStringLiteral("login")});
+            QCOMPARE(passos, QStringList());
             QCOMPARE(dialogos.count(), 1);
             QCOMPARE(dialogos.last().title, titulo);
             QVERIFY(dialogos.last().text.startsWith(
