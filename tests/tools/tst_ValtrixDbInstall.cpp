@@ -114,7 +114,9 @@ private slots:
         const Run r =
             run({QStringLiteral("install"), QStringLiteral("--servidor"), QStringLiteral("127.0.0.1"),
                  QStringLiteral("--porta"), QStringLiteral("1"), QStringLiteral("--banco"),
-                 QStringLiteral("Escola"), QStringLiteral("--login"), QStringLiteral("sa")},
+                 QStringLiteral("Escola"), QStringLiteral("--login"), QStringLiteral("sa"),
+                 QStringLiteral("--local"), QStringLiteral("Cantina"), QStringLiteral("--administrador"),
+                 QStringLiteral("maria"), QStringLiteral("--senha-administrador"), QStringLiteral("m4ria")},
                 QByteArray(), env);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith(QStringLiteral("Não foi possível conectar ao servidor: ")),
