@@ -4,7 +4,8 @@
 # above the including one is printed as file:line and the check fails.
 #   cmake -DSRC=<src folder> -P CheckIncludes.cmake
 
-if(NOT SRC OR NOT IS_DIRECTORY "${SRC}")
+get_filename_component(SRC "${SRC}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${SRC}")
     message(FATAL_ERROR "CheckIncludes: SRC must name the src folder (got '${SRC}')")
 endif()
 

@@ -3,7 +3,7 @@
 // operator, the current stock place and the negative-stock switch. Without a context (tests of a
 // bare data module) they read as the sales module, no operator, no stock place.
 
-#include "shell/DControleAcesso2.h"
+#include "framework/UContextoTrabalho.h"
 
 #include <QString>
 
@@ -11,25 +11,25 @@ namespace ContextoEstoque {
 
 inline QString Modulo()
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     return acesso ? acesso->ModuloAtual : QStringLiteral("vda");
 }
 
 inline int IdCantina()
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     return acesso ? acesso->IdCantina : 0;
 }
 
 inline int IdUsuario()
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     return acesso ? acesso->IdUsuario : 0;
 }
 
 inline bool PermiteEstoqueNegativo()
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     return acesso && acesso->StPermiteEstoqueNegativo;
 }
 
