@@ -5,7 +5,7 @@
 #include "customers/FCliente.h"
 #include "customers/FClientePesquisa.h"
 #include "framework/DModeloConexao.h"
-#include "shell/DControleAcesso2.h"
+#include "framework/UContextoTrabalho.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +13,7 @@ namespace {
 
 bool moduloAlmoxarifado()
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     return acesso && acesso->ModuloAtual == QLatin1String("amx");
 }
 

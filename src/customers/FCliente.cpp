@@ -12,7 +12,7 @@
 #include "framework/DialogService.h"
 #include "framework/FModeloCadastroToolbar.h"
 #include "framework/FraDBEditLookup.h"
-#include "shell/DControleAcesso2.h"
+#include "framework/UContextoTrabalho.h"
 #include "widgets/DbCheckBox.h"
 #include "widgets/DbComboBox.h"
 #include "widgets/DbEdit.h"
@@ -77,7 +77,7 @@ QLabel *rotulo(const QString &texto, QWidget *buddy, QWidget *pai)
 
 TFrmCliente::TFrmCliente(QObject *dono) : T_FrmModeloCadastro(qobject_cast<QWidget *>(dono))
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     m_substantivo = TDmCliente::Substantivo();
     m_integrado = acesso && !acesso->NomeViewIntegracao.trimmed().isEmpty();
     setObjectName(QStringLiteral("FrmCliente"));
@@ -144,7 +144,7 @@ TFrmCliente::~TFrmCliente()
 
 void TFrmCliente::criarPaginaCliente()
 {
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     TabCliente = new QWidget;
     TabCliente->setObjectName(QStringLiteral("TabCliente"));
     PageControlCadastro->addTab(TabCliente, QStringLiteral("Cliente"));

@@ -2,7 +2,7 @@
 
 #include "Comum/Excecoes.h"
 #include "framework/DialogService.h"
-#include "shell/DControleAcesso2.h"
+#include "framework/UContextoTrabalho.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -86,7 +86,7 @@ bool T_FrmModeloAutorizarOperacao::Autorizar(int funcionalidade, const QString &
     m_idUsuario = 0;
     MemoMensagemErro->setPlainText(mensagem);
     MemoJustificativa->setPlainText(justificativa);
-    const TDmControleAcesso2 *acesso = DmControleAcesso2();
+    const TContextoTrabalho *acesso = ContextoTrabalho();
     EditOperador->setText(acesso ? acesso->Login : QString());
     MskEditSenha->clear();
     if (exec() != QDialog::Accepted)
@@ -100,7 +100,7 @@ void T_FrmModeloAutorizarOperacao::Confirmar()
 {
     if (MemoJustificativa->toPlainText().trimmed().isEmpty())
         throw Exception(QStringLiteral("Informe a justificativa para autorizar esta operação."));
-    TDmControleAcesso2 *acesso = DmControleAcesso2();
+    TContextoTrabalho *acesso = ContextoTrabalho();
     if (!acesso)
         throw EErroLogin(QStringLiteral("Não foi possível verificar o operador."));
     const QString operador = EditOperador->text().trimmed();

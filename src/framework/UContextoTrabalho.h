@@ -23,6 +23,11 @@ public:
     virtual int TipoAcesso(int funcionalidade) const = 0;
     bool PossuiAcesso(int funcionalidade) const { return TipoAcesso(funcionalidade) > 0; }
     virtual QString NomeFuncionalidade(int funcionalidade) const = 0;
+    // Checks another operator's login and password (EErroLogin when they do not match).
+    virtual void ValidarLoginSenha(const QString &login, const QString &senha, int &idUsuario,
+                                   QString &nomeUsuario, QString &senhaGravada) = 0;
+    // Asks the database whether that operator may use the functionality.
+    virtual bool LoginPossuiAcesso(int funcionalidade, const QString &login, int *idUsuario = nullptr) = 0;
 
     QString ModuloAtual = QStringLiteral("vda");
 

@@ -72,13 +72,13 @@ public:
     int TipoAcesso(int funcionalidade) const override;
     // Asks the database about another operator, by key or by login.
     bool UsuarioPossuiAcesso(int funcionalidade, int idUsuario);
-    bool LoginPossuiAcesso(int funcionalidade, const QString &login, int *idUsuario = nullptr);
+    bool LoginPossuiAcesso(int funcionalidade, const QString &login, int *idUsuario = nullptr) override;
     QString NomeFuncionalidade(int funcionalidade) const override;
 
     // --- logins ----------------------------------------------------------------------------------------
     // Raise EErroLogin with MensagemLoginInexistente or MensagemSenhaIncorreta.
     void ValidarLoginSenha(const QString &login, const QString &senha, int &idUsuario, QString &nomeUsuario,
-                           QString &senhaGravada);
+                           QString &senhaGravada) override;
     void ValidarLoginSenhaRequisitante(const QString &login, const QString &senha, int &idCliente,
                                        QString &nomeCliente, int &idClienteTipo, QString &nomeClienteTipo,
                                        QString &senhaGravada);
