@@ -13,10 +13,50 @@ function(valtrix_refresh_autogen name sources)
     endif()
 endfunction()
 
-# valtrix_library(NAME SOURCES_DIRS dir... LIBS lib...)
+# Precompiled headers: the Qt and standard headers most units include, compiled once per kind of
+# target and reused by every target of that kind. GCC refuses a header precompiled with a macro the
+# using unit lacks (QT_WIDGETS_LIB, QT_TESTLIB_LIB), hence one header per kind of target.
+option(VALTRIX_PCH "Use precompiled headers" ON)
+set(VALTRIX_PCH_CORE
+    <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QByteArray> <QDate> <QDateTime>
+    <QObject> <QPointer> <QFile> <QFileInfo> <QDir> <QRegularExpression> <QTimer> <QScopeGuard>
+    <QCoreApplication> <functional> <memory> <optional> <string> <vector> <exception> <cmath>)
+set(VALTRIX_PCH_GUI ${VALTRIX_PCH_CORE}
+    <QWidget> <QApplication> <QLabel> <QLineEdit> <QPushButton> <QBoxLayout> <QGridLayout> <QAction>
+    <QKeyEvent> <QTabWidget> <QGroupBox> <QComboBox> <QDialog> <QFrame> <QHeaderView> <QToolButton>
+    <QPlainTextEdit> <QTableView> <QMenu> <QPainter> <QPixmap> <QScreen> <QMessageBox>)
+set(VALTRIX_PCH_TEST ${VALTRIX_PCH_GUI} <QTest> <QSignalSpy> <QTemporaryDir>)
+
+function(valtrix_add_pch_targets)
+    if(NOT VALTRIX_PCH)
+        return()
+    endif()
+    set(stub ${CMAKE_BINARY_DIR}/valtrix_pch.cpp)
+    file(WRITE ${stub} "// holds the precompiled headers\n")
+    foreach(kind core gui test)
+        string(TOUPPER ${kind} upper)
+        add_library(valtrix_pch_${kind} STATIC ${stub})
+        target_precompile_headers(valtrix_pch_${kind} PRIVATE ${VALTRIX_PCH_${upper}})
+    endforeach()
+    target_link_libraries(valtrix_pch_core PRIVATE Qt6::Core)
+    target_link_libraries(valtrix_pch_gui PRIVATE Qt6::Widgets)
+    target_link_libraries(valtrix_pch_test PRIVATE Qt6::Widgets Qt6::Test)
+endfunction()
+
+# valtrix_use_pch(TARGET core|gui|test)
+function(valtrix_use_pch name kind)
+    if(VALTRIX_PCH)
+        target_precompile_headers(${name} REUSE_FROM valtrix_pch_${kind})
+    endif()
+endfunction()
+
+# valtrix_library(NAME DIRS dir... LIBS lib... [PCH core|gui])
 # A static library made of every .cpp/.h in the given folders.
 function(valtrix_library name)
-    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH" "DIRS;LIBS;EXCLUDE" ${ARGN})
+    if(NOT ARG_PCH)
+        set(ARG_PCH gui)
+    endif()
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -35,6 +75,7 @@ function(valtrix_library name)
     valtrix_refresh_autogen(${name} "${sources}")
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    valtrix_use_pch(${name} ${ARG_PCH})
 endfunction()
 
 # valtrix_test(NAME DIRS dir... LIBS lib... [GUI] [SKIPPABLE class...])
@@ -55,6 +96,7 @@ function(valtrix_test name)
     add_executable(${name} ${sources})
     valtrix_refresh_autogen(${name} "${sources}")
     target_link_libraries(${name} PRIVATE valtrix_testlib ${ARG_LIBS})
+    valtrix_use_pch(${name} test)
     set(args)
     if(ARG_SKIPPABLE)
         string(JOIN "," except ${ARG_SKIPPABLE})
