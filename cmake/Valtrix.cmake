@@ -14,18 +14,19 @@ function(valtrix_refresh_autogen name sources)
 endfunction()
 
 # Precompiled headers: the Qt and standard headers most units include, compiled once per kind of
-# target and reused by every target of that kind. GCC refuses a header precompiled with a macro the
-# using unit lacks (QT_WIDGETS_LIB, QT_TESTLIB_LIB), hence one header per kind of target.
+# target (Qt Core only, or Qt Widgets) and reused by every target of that kind. GCC refuses a
+# precompiled header when a macro its headers test (QT_TESTLIB_LIB, QT_NETWORK_LIB in <QTest>) is
+# defined differently in the unit, so only headers that test none of them belong here.
 option(VALTRIX_PCH "Use precompiled headers" ON)
 set(VALTRIX_PCH_CORE
     <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QByteArray> <QDate> <QDateTime>
     <QObject> <QPointer> <QFile> <QFileInfo> <QDir> <QRegularExpression> <QTimer> <QScopeGuard>
-    <QCoreApplication> <functional> <memory> <optional> <string> <vector> <exception> <cmath>)
+    <QCoreApplication> <QTemporaryDir> <functional> <memory> <optional> <string> <vector> <exception>
+    <cmath>)
 set(VALTRIX_PCH_GUI ${VALTRIX_PCH_CORE}
     <QWidget> <QApplication> <QLabel> <QLineEdit> <QPushButton> <QBoxLayout> <QGridLayout> <QAction>
     <QKeyEvent> <QTabWidget> <QGroupBox> <QComboBox> <QDialog> <QFrame> <QHeaderView> <QToolButton>
     <QPlainTextEdit> <QTableView> <QMenu> <QPainter> <QPixmap> <QScreen> <QMessageBox>)
-set(VALTRIX_PCH_TEST ${VALTRIX_PCH_GUI} <QTest> <QSignalSpy> <QTemporaryDir>)
 
 function(valtrix_add_pch_targets)
     if(NOT VALTRIX_PCH)
@@ -33,17 +34,16 @@ function(valtrix_add_pch_targets)
     endif()
     set(stub ${CMAKE_BINARY_DIR}/valtrix_pch.cpp)
     file(WRITE ${stub} "// holds the precompiled headers\n")
-    foreach(kind core gui test)
+    foreach(kind core gui)
         string(TOUPPER ${kind} upper)
         add_library(valtrix_pch_${kind} STATIC ${stub})
         target_precompile_headers(valtrix_pch_${kind} PRIVATE ${VALTRIX_PCH_${upper}})
     endforeach()
     target_link_libraries(valtrix_pch_core PRIVATE Qt6::Core)
     target_link_libraries(valtrix_pch_gui PRIVATE Qt6::Widgets)
-    target_link_libraries(valtrix_pch_test PRIVATE Qt6::Widgets Qt6::Test)
 endfunction()
 
-# valtrix_use_pch(TARGET core|gui|test)
+# valtrix_use_pch(TARGET core|gui)
 function(valtrix_use_pch name kind)
     if(VALTRIX_PCH)
         target_precompile_headers(${name} REUSE_FROM valtrix_pch_${kind})
@@ -96,7 +96,7 @@ function(valtrix_test name)
     add_executable(${name} ${sources})
     valtrix_refresh_autogen(${name} "${sources}")
     target_link_libraries(${name} PRIVATE valtrix_testlib ${ARG_LIBS})
-    valtrix_use_pch(${name} test)
+    valtrix_use_pch(${name} gui)
     set(args)
     if(ARG_SKIPPABLE)
         string(JOIN "," except ${ARG_SKIPPABLE})
