@@ -103,7 +103,9 @@ function(valtrix_test name)
         set(args -except ${except})
     endif()
     add_test(NAME ${name} COMMAND ${name} ${args})
-    set(env "VALTRIX_DATABASE_DIR=${VALTRIX_DATABASE_DIR}" "QT_QPA_PLATFORM=offscreen")
+    # A crashing test must end: Qt's stack dump attaches gdb, which can keep it alive past any limit.
+    set(env "VALTRIX_DATABASE_DIR=${VALTRIX_DATABASE_DIR}" "QT_QPA_PLATFORM=offscreen"
+        "QTEST_DISABLE_STACK_DUMP=1")
     if(ARG_GUI)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()
