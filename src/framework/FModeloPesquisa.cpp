@@ -9,6 +9,7 @@
 #include "widgets/DbGrid.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,6 +52,7 @@ T_FrmModeloPesquisa::T_FrmModeloPesquisa(QObject *dono)
     lblPesquisa->setObjectName(QStringLiteral("lblPesquisa"));
     edtPesquisa = new QLineEdit(TabSheetPesquisar);
     edtPesquisa->setObjectName(QStringLiteral("edtPesquisa"));
+    edtPesquisa->installEventFilter(this);
     lblPesquisa->setBuddy(edtPesquisa);
     dtsPesquisa = new db::DataSource(m_modulo->dtsPesquisa, this);
     dtsPesquisa->setObjectName(QStringLiteral("dtsPesquisa"));
@@ -122,6 +124,7 @@ int T_FrmModeloPesquisa::ExecutarPesquisa(const QString &texto)
         lblPesquisa->setVisible(false);
     } else {
         edtPesquisa->setText(texto);
+        m_continuarDigitacao = !texto.isEmpty();
     }
     if (QWidget *principal = parentWidget() ? parentWidget()->window() : nullptr)
         move(principal->geometry().center() - rect().center());
@@ -131,6 +134,20 @@ int T_FrmModeloPesquisa::ExecutarPesquisa(const QString &texto)
     pedido.cancelButton = 1;
     // Only the window's own selection accepts it.
     return DialogService::executarJanela(this, pedido) == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+bool T_FrmModeloPesquisa::eventFilter(QObject *watched, QEvent *event)
+{
+    // A dialog being shown gives its focus widget a tab-like focus, which selects a line edit's text.
+    if (watched == edtPesquisa && event->type() == QEvent::FocusIn && m_continuarDigitacao &&
+        static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason) {
+        m_continuarDigitacao = false;
+        QFocusEvent semSelecao(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(edtPesquisa, &semSelecao);
+        edtPesquisa->end(false);
+        return true;
+    }
+    return T_FrmModelo::eventFilter(watched, event);
 }
 
 void T_FrmModeloPesquisa::showEvent(QShowEvent *event)

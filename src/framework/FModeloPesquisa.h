@@ -51,9 +51,13 @@ public:
 protected:
     bool TeclaPressionada(QKeyEvent *evento) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void mover(int linhas);
 
     T_DmModeloDatasetPesquisa *m_modulo;
+    // The search text is the first key of a word the operator goes on typing: showing the window
+    // must not select it, or the next key would replace it.
+    bool m_continuarDigitacao = false;
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using testlib::mensagemDe;
@@ -271,6 +272,26 @@ private slots:
                  m_banco.valor(QStringLiteral("SELECT Nome FROM TbTesteGrupo WHERE IdGrupo = %1").arg(grupo))
                      .toString());
         QCOMPARE(m_fra->DBEdit->text(), campo("NomeGrupo")->asString());
+    }
+
+    // The real window, no one answering for the operator: the key that opened it stays, and the
+    // operator's next keys go on after it.
+    void typingGoesOnInTheSearchWindow()
+    {
+        vincularCurto();
+        m_membro->edit();
+        QString visto;
+        QTimer::singleShot(0, [&visto] {
+            QWidget *janela = QApplication::activeModalWidget();
+            if (!janela)
+                return;
+            QTest::keyClicks(janela->focusWidget(), QStringLiteral("is"));
+            if (auto *edit = qobject_cast<QLineEdit *>(janela->focusWidget()))
+                visto = edit->text();
+            QMetaObject::invokeMethod(janela, "reject");
+        });
+        QTest::keyClick(m_fra->DBEdit, Qt::Key_V);
+        QCOMPARE(visto, QStringLiteral("vis"));
     }
 
     void searchButtonAndArraysCopySeveralFields()
