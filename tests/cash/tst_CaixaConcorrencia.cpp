@@ -27,7 +27,7 @@ class TestCaixaConcorrencia : public QObject
 
     static QString celula(tsql::Session &s, const QString &sql)
     {
-        const tsql::Result r = s.execute(sql);
+        const tsql::ExecResult r = s.execute(sql);
         for (const tsql::ResultSet &rs : r.resultSets)
             if (!rs.rows.isEmpty())
                 return rs.rows.first().first().toString();
