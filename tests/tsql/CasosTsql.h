@@ -8,7 +8,10 @@
 #include "tsql/Engine.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace testlib {
 
@@ -27,5 +30,32 @@ inline QString respostaDe(tsql::Session &s, const QString &script)
         return QStringLiteral("erro %1").arg(e.number());
     }
 }
+
+// The two columns of a case table, and one of its rows.
+inline void colunasDeCaso()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+}
+
+inline void caso(const char *nome, const char *sql, const char *esperado)
+{
+    QTest::newRow(nome) << QString::fromUtf8(sql) << QString::fromUtf8(esperado);
+}
+
+// A new empty database for each test function, all in one temporary folder.
+class SessoesDeCaso
+{
+public:
+    std::unique_ptr<tsql::Session> nova()
+    {
+        return tsql::Session::create(m_pasta.filePath(QStringLiteral("caso%1.db").arg(++m_quantas)),
+                                     QStringLiteral("dono"), QStringLiteral("x"));
+    }
+
+private:
+    QTemporaryDir m_pasta;
+    int m_quantas = 0;
+};
 
 } // namespace testlib

@@ -2,8 +2,6 @@
 
 #include "CasosTsql.h"
 
-#include <QTemporaryDir>
-
 using tsql::Session;
 
 // DATETIME's 1/300 s, the DATE type, SET DATEFIRST and CONVERT's date styles.
@@ -11,24 +9,19 @@ class TestDates : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    testlib::SessoesDeCaso m_sessoes;
     std::unique_ptr<Session> m_s;
-    int m_count = 0;
 
 private slots:
     void init()
     {
-        m_s = Session::create(m_dir.filePath(QStringLiteral("d%1.db").arg(++m_count)), QStringLiteral("dono"),
-                              QStringLiteral("x"));
+        m_s = m_sessoes.nova();
     }
 
     void date_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-        auto row = [](const char *name, const char *sql, const char *expected) {
-            QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
-        };
+        testlib::colunasDeCaso();
+        const auto row = testlib::caso;
         row(".999 is the next second",
             "SELECT CONVERT(VARCHAR(30), CAST('2024-01-01 10:00:59.999' AS DATETIME), 121)",
             "2024-01-01 10:01:00.000");

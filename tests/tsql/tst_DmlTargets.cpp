@@ -2,8 +2,6 @@
 
 #include "CasosTsql.h"
 
-#include <QTemporaryDir>
-
 using tsql::Session;
 
 namespace {
@@ -25,22 +23,19 @@ class TestDmlTargets : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    testlib::SessoesDeCaso m_sessoes;
     std::unique_ptr<Session> m_s;
-    int m_count = 0;
 
 private slots:
     void init()
     {
-        m_s = Session::create(m_dir.filePath(QStringLiteral("d%1.db").arg(++m_count)), QStringLiteral("dono"),
-                              QStringLiteral("x"));
+        m_s = m_sessoes.nova();
         m_s->execute(QString::fromUtf8(kSchema));
     }
 
     void target_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
+        testlib::colunasDeCaso();
         const QString rows = QString::fromUtf8(kRows);
         auto row = [&](const char *name, const char *sql, const char *expected) {
             QTest::newRow(name) << QString::fromUtf8(sql) + rows << QString::fromUtf8(expected);

@@ -2,8 +2,6 @@
 
 #include "CasosTsql.h"
 
-#include <QTemporaryDir>
-
 using tsql::Session;
 
 namespace {
@@ -26,15 +24,13 @@ class TestErrorFunctions : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    testlib::SessoesDeCaso m_sessoes;
     std::unique_ptr<Session> m_s;
-    int m_count = 0;
 
 private slots:
     void init()
     {
-        m_s = Session::create(m_dir.filePath(QStringLiteral("e%1.db").arg(++m_count)), QStringLiteral("dono"),
-                              QStringLiteral("x"));
+        m_s = m_sessoes.nova();
         m_s->execute(QString::fromUtf8(kSchema));
         for (const QString &p : QString::fromUtf8(kProcedures).split(QStringLiteral("\nGO\n")))
             m_s->execute(p);
@@ -42,11 +38,8 @@ private slots:
 
     void error_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-        auto row = [](const char *name, const char *sql, const char *expected) {
-            QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
-        };
+        testlib::colunasDeCaso();
+        const auto row = testlib::caso;
         row("throw; rethrows the caught error", "BEGIN TRY SELECT 1 / 0 END TRY BEGIN CATCH THROW; END CATCH",
             "erro 8134");
         row("throw; reaches the outer catch",

@@ -2,8 +2,6 @@
 
 #include "CasosTsql.h"
 
-#include <QTemporaryDir>
-
 using tsql::Session;
 
 namespace {
@@ -20,15 +18,13 @@ class TestTransactions : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    testlib::SessoesDeCaso m_sessoes;
     std::unique_ptr<Session> m_s;
-    int m_count = 0;
 
 private slots:
     void init()
     {
-        m_s = Session::create(m_dir.filePath(QStringLiteral("t%1.db").arg(++m_count)), QStringLiteral("dono"),
-                              QStringLiteral("x"));
+        m_s = m_sessoes.nova();
         m_s->execute(QString::fromUtf8(kSchema));
     }
 
@@ -40,11 +36,8 @@ private slots:
 
     void transaction_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-        auto row = [](const char *name, const char *sql, const char *expected) {
-            QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
-        };
+        testlib::colunasDeCaso();
+        const auto row = testlib::caso;
         row("rollback to savepoint keeps the transaction",
             "BEGIN TRAN INSERT t VALUES (1) SAVE TRAN s INSERT t VALUES (2) ROLLBACK TRAN s "
             "SELECT @@TRANCOUNT, COUNT(*) FROM t",

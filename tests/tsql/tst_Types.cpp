@@ -2,8 +2,6 @@
 
 #include "CasosTsql.h"
 
-#include <QTemporaryDir>
-
 using tsql::Session;
 
 // Values and their types: CHAR padding, integer ranges, ISNULL and NULLIF typing, @@ROWCOUNT after
@@ -12,24 +10,19 @@ class TestTypes : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    testlib::SessoesDeCaso m_sessoes;
     std::unique_ptr<Session> m_s;
-    int m_count = 0;
 
 private slots:
     void init()
     {
-        m_s = Session::create(m_dir.filePath(QStringLiteral("v%1.db").arg(++m_count)), QStringLiteral("dono"),
-                              QStringLiteral("x"));
+        m_s = m_sessoes.nova();
     }
 
     void value_data()
     {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("expected");
-        auto row = [](const char *name, const char *sql, const char *expected) {
-            QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
-        };
+        testlib::colunasDeCaso();
+        const auto row = testlib::caso;
         // CHAR(n) and NCHAR(n) hold n characters, blank-padded
         row("char variable concatenated", "DECLARE @c CHAR(5) = 'ab' SELECT @c + '|'", "ab   |");
         row("char datalength and len", "DECLARE @c CHAR(5) = 'ab' SELECT DATALENGTH(@c), LEN(@c)", "5,2");
