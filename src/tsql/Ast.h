@@ -120,10 +120,11 @@ struct Expr
     QString collation; // COLLATE clause on this expression: "CS_AS" or "CI_AI" (empty: the engine's own)
     std::vector<ExprP> args;
     std::vector<OrderItem> orderBy; // OVER (ORDER BY ...)
+    QString frame;                  // OVER (... ROWS BETWEEN ... AND ...): the frame as written, upper case
     SelectP select;
 };
 
-enum class JoinKind { None, Inner, Left, Right, Full, Cross };
+enum class JoinKind { None, Inner, Left, Right, Full, Cross, CrossApply, OuterApply };
 
 struct TableRef;
 using TableRefP = std::shared_ptr<TableRef>;
@@ -154,6 +155,7 @@ struct Select
     bool distinct = false;
     ExprP top;
     bool topPercent = false;
+    bool withTies = false;
     std::vector<SelectItem> items;
     QString intoTable; // SELECT ... INTO #t
     std::vector<TableRefP> from;
@@ -168,6 +170,8 @@ struct Select
     };
     std::vector<SetOp> setOps;
     std::vector<OrderItem> orderBy; // applies to the whole (after set ops)
+    ExprP offset;                   // ORDER BY ... OFFSET n ROWS
+    ExprP fetch;                    // FETCH NEXT m ROWS ONLY
     int line = 0;
     // WITH name (columns) AS (select), ... in front of the statement
     struct Cte

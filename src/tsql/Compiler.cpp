@@ -4,6 +4,7 @@
 #include "tsql/Runtime.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace tsql {
@@ -43,6 +44,12 @@ struct Source
     QVector<ColumnInfo> columns;
     QStringList sqlColumns; // quoted SQLite names of the columns
     bool nullable = false;
+    bool expressions = false; // sqlColumns hold whole expressions (APPLY), not names under sqlAlias
+
+    QString columnSql(int i) const
+    {
+        return expressions ? sqlColumns[i] : sqlAlias + QLatin1Char('.') + sqlColumns[i];
+    }
 };
 
 struct Scope
@@ -266,6 +273,7 @@ public:
     // Parameters of a user function being expanded in place: name -> the argument's expression.
     QHash<QString, CExpr> m_inline;
     bool m_inlineOnly = false;
+    int m_hidden = 0;
 
     QString bind(const Binding &b)
     {
@@ -419,6 +427,10 @@ public:
                     }
                     if (to.type == Type::Bit)
                         v = v != 0;
+                    const QString range = textIntegerRangeError(v, tn, e.value.toString(), from.isUnicode());
+                    if (!range.isEmpty())
+                        throw err(range.section(QLatin1Char(':'), 0, 0).toInt(),
+                                  range.section(QLatin1String(": "), 1), line);
                     return folded(qlonglong(v));
                 }
                 return done(QStringLiteral("tsql_s2i(%1, '%2')").arg(e.sql, tn));
@@ -623,6 +635,13 @@ public:
                                  : QStringLiteral("tsql_s2dt(%1)").arg(e.sql);
             } else if (from.isDate()) {
                 sql = e.sql;
+            } else if ((from.isNumeric()) && (to.type == Type::Date || to.type == Type::Time)) {
+                // only DATETIME and SMALLDATETIME count days from a number
+                if (!explicitCast)
+                    throw err(206,
+                              QStringLiteral("Operand type clash: %1 is incompatible with %2")
+                                  .arg(typeName(from.type).toLower(), typeName(to.type).toLower()),
+                              line);
             } else if (from.isInteger() || from.isDecimal()) {
                 const CExpr days = convert(e, TypeInfo::of(Type::Int), false);
                 sql = QStringLiteral("tsql_dateadd('day', %1, '1900-01-01 00:00:00.000')").arg(days.sql);
@@ -653,6 +672,39 @@ public:
                                        "CONVERT function to run this query.")
                             .arg(typeName(from.type).toLower(), typeName(to.type).toLower()),
                   line);
+    }
+
+    // TRY_CAST / TRY_CONVERT: a value that does not convert gives NULL; a conversion the server never
+    // allows (int to date ...) and a wrong style are still errors.
+    static bool conversionFailure(int number)
+    {
+        static const QSet<int> numbers = {220, 232, 241, 242, 244, 245, 248, 293, 295, 517, 8114, 8115, 8169};
+        return numbers.contains(number);
+    }
+
+    CExpr tryConvert(const CExpr &a, const TypeInfo &to, int style, int line)
+    {
+        if (a.isConst) {
+            try {
+                CExpr r = convert(a, to, true, style, line);
+                if (r.isConst)
+                    return r;
+            } catch (const Error &x) {
+                if (!conversionFailure(x.number()))
+                    throw;
+                return constant(QVariant(), to);
+            }
+        }
+        // the conversion's own functions run under their quiet names; the operand's keep failing
+        CExpr hole = a;
+        hole.isConst = false;
+        hole.sql = QStringLiteral("\x01");
+        CExpr r = convert(hole, to, true, style, line);
+        r.sql.replace(QLatin1String("tsql_"), QLatin1String("tsql_try_"));
+        r.sql.replace(QStringLiteral("\x01"), a.sql);
+        r.isConst = false;
+        r.nullable = true;
+        return r;
     }
 
     // ---------------------------------------------------------------- expressions
@@ -713,7 +765,7 @@ public:
             if (found) {
                 CExpr c;
                 const ColumnInfo &ci = found->columns[foundIndex];
-                c.sql = found->sqlAlias + QLatin1Char('.') + found->sqlColumns[foundIndex];
+                c.sql = found->columnSql(foundIndex);
                 c.type = ci.type;
                 c.nullable = ci.nullable || found->nullable;
                 c.isColumn = true;
@@ -1234,7 +1286,8 @@ public:
             if (to.isDecimal() && to.precision > 18) {
                 to.precision = 18;
             }
-            CExpr r = convert(a, to, true, style, e.line);
+            CExpr r = e.text.startsWith(QLatin1String("TRY_")) ? tryConvert(a, to, style, e.line)
+                                                               : convert(a, to, true, style, e.line);
             r.type = to;
             return r;
         }
@@ -1438,6 +1491,24 @@ public:
         if (!order.isEmpty())
             over += (partition.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("ORDER BY ") +
                     order.join(QStringLiteral(", "));
+        if (!e.frame.isEmpty()) {
+            if (f.text == QLatin1String("ROW_NUMBER") || f.text == QLatin1String("RANK") ||
+                f.text == QLatin1String("DENSE_RANK"))
+                throw err(10752, QStringLiteral("The function '%1' may not have a window frame.").arg(f.text),
+                          e.line, 15);
+            if (order.isEmpty())
+                throw err(10756,
+                          QStringLiteral("Window frame with ROWS or RANGE must have an ORDER BY clause."),
+                          e.line, 15);
+            static const QRegularExpression offsetBound(QStringLiteral("\\d+ (PRECEDING|FOLLOWING)"));
+            if (e.frame.startsWith(QLatin1String("RANGE")) && e.frame.contains(offsetBound))
+                throw err(
+                    4194,
+                    QStringLiteral("RANGE is only supported with UNBOUNDED and CURRENT ROW window frame "
+                                   "delimiters."),
+                    e.line);
+            over += QLatin1Char(' ') + e.frame;
+        }
         over += QLatin1Char(')');
         CExpr c;
         if (f.text == QLatin1String("ROW_NUMBER") || f.text == QLatin1String("RANK") ||
@@ -1451,8 +1522,24 @@ public:
             throw err(4112,
                       QStringLiteral("The function '%1' must have an OVER clause with ORDER BY.").arg(f.text),
                       e.line, 15);
+        if (f.distinct)
+            throw err(10759, QStringLiteral("Use of DISTINCT is not allowed with the OVER clause."), e.line,
+                      15);
         c = inner;
-        c.sql = inner.sql + over;
+        // each aggregate call of the compiled form (AVG is a SUM over a COUNT) gets the window
+        const QString arg = f.star               ? QStringLiteral("*")
+                            : f.args.size() == 1 ? valueExpr(f.args[0], scope).sql
+                                                 : QString();
+        bool placed = false;
+        for (const char *name : {"count", "sum", "avg", "min", "max"}) {
+            const QString call = QLatin1String(name) + QLatin1Char('(') + arg + QLatin1Char(')');
+            if (!arg.isEmpty() && c.sql.contains(call)) {
+                c.sql.replace(call, call + over);
+                placed = true;
+            }
+        }
+        if (!placed)
+            c.sql = inner.sql + over;
         c.isAggregate = false;
         return c;
     }
@@ -1604,6 +1691,46 @@ public:
         sql += QLatin1Char(')');
         CExpr c = make(sql, f.returns, aggregate);
         return c;
+    }
+
+    // FORMAT(value, format [, culture]): numbers go to the runtime as exact decimal text, dates as stored.
+    CExpr format(const Expr &e, Scope *scope)
+    {
+        const int line = e.line;
+        argCount(e, 2, 3);
+        CExpr v = valueExpr(e.args[0], scope);
+        QString kind;
+        if (v.type.isInteger()) {
+            kind = QStringLiteral("i");
+            v = convert(v, TypeInfo::of(Type::VarChar, 30), true, -1, line);
+        } else if (v.type.isDecimal()) {
+            kind = QStringLiteral("n");
+            const TypeInfo exact = asDecimal(v.type);
+            v = convert(convert(v, exact, true, -1, line), TypeInfo::of(Type::VarChar, 60), true, -1, line);
+        } else if (v.type.isFloat()) {
+            kind = QStringLiteral("f");
+        } else if (v.type.isDate() && v.type.type != Type::Time) {
+            kind = QStringLiteral("d");
+        } else if (v.type.isNull()) {
+            return make(QStringLiteral("NULL"), TypeInfo::of(Type::NVarChar, 4000));
+        } else {
+            throw err(8116,
+                      QStringLiteral("Argument data type %1 is invalid for argument 1 of format function.")
+                          .arg(typeName(v.type.type).toLower()),
+                      line);
+        }
+        const CExpr pattern = str(e.args[1], scope, line);
+        QString culture;
+        if (e.args.size() > 2) {
+            culture = str(e.args[2], scope, line).sql;
+        } else {
+            Binding b;
+            b.kind = Binding::Variable;
+            b.name = QStringLiteral("@@culture");
+            culture = bind(b);
+        }
+        return make(QStringLiteral("tsql_format('%1', %2, %3, %4)").arg(kind, v.sql, pattern.sql, culture),
+                    TypeInfo::of(Type::NVarChar, 4000), v.isAggregate);
     }
 
     CExpr function(const Expr &e, Scope *scope)
@@ -2061,6 +2188,61 @@ public:
             b.name = QStringLiteral("@@xact_state");
             return make(bind(b), TypeInfo::of(Type::SmallInt));
         }
+        if (n == QLatin1String("CHOOSE")) {
+            if (e.args.size() < 2)
+                throw err(174, QStringLiteral("The choose function requires 2 argument(s)."), line, 15);
+            const CExpr index = integer(e.args[0], scope, line);
+            QVector<CExpr> xs;
+            TypeInfo t;
+            bool agg = index.isAggregate;
+            for (size_t k = 1; k < e.args.size(); ++k) {
+                xs.append(valueExpr(e.args[k], scope));
+                t = commonType(t, xs.last().type);
+                agg = agg || xs.last().isAggregate;
+            }
+            QString sql = QStringLiteral("(CASE %1").arg(index.sql);
+            for (int k = 0; k < xs.size(); ++k)
+                sql +=
+                    QStringLiteral(" WHEN %1 THEN %2").arg(k + 1).arg(convert(xs[k], t, false, -1, line).sql);
+            return make(sql + QStringLiteral(" END)"), t, agg);
+        }
+        if (n == QLatin1String("EOMONTH")) {
+            argCount(e, 1, 2);
+            CExpr d = valueExpr(e.args[0], scope);
+            if (d.type.isString())
+                d = convert(d, TypeInfo::of(Type::Date), false, -1, line);
+            else if (!d.type.isDate() && !d.type.isNull())
+                throw err(
+                    8116,
+                    QStringLiteral("Argument data type %1 is invalid for argument 1 of EOMONTH function.")
+                        .arg(typeName(d.type.type).toLower()),
+                    line);
+            if (d.type.type == Type::Time)
+                throw err(
+                    8116,
+                    QStringLiteral("Argument data type time is invalid for argument 1 of EOMONTH function."),
+                    line);
+            const QString months =
+                e.args.size() > 1 ? integer(e.args[1], scope, line).sql : QStringLiteral("0");
+            return make(QStringLiteral("tsql_eomonth(%1, %2)").arg(d.sql, months), TypeInfo::of(Type::Date),
+                        d.isAggregate);
+        }
+        if (n == QLatin1String("DATEFROMPARTS")) {
+            argCount(e, 3, 3);
+            return make(QStringLiteral("tsql_datefromparts(%1, %2, %3)")
+                            .arg(integer(e.args[0], scope, line).sql, integer(e.args[1], scope, line).sql,
+                                 integer(e.args[2], scope, line).sql),
+                        TypeInfo::of(Type::Date));
+        }
+        if (n == QLatin1String("QUOTENAME")) {
+            argCount(e, 1, 2);
+            const CExpr s = str(e.args[0], scope, line);
+            const QString quote = e.args.size() > 1 ? str(e.args[1], scope, line).sql : QStringLiteral("'['");
+            return make(QStringLiteral("tsql_quotename(%1, %2)").arg(s.sql, quote),
+                        TypeInfo::of(Type::NVarChar, 258), s.isAggregate);
+        }
+        if (n == QLatin1String("FORMAT"))
+            return format(e, scope);
         if (n == QLatin1String("ROW_NUMBER") || n == QLatin1String("RANK") ||
             n == QLatin1String("DENSE_RANK"))
             throw err(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(n), line, 15);
@@ -2115,6 +2297,11 @@ public:
             }
             const TableInfo &t = lookupTable(r->name, line);
             Source s = tableSource(t, r->alias);
+            // inside a function expanded in place, the body's names must not hide the caller's columns
+            // that its arguments use
+            if (m_inlineOnly)
+                s.sqlAlias =
+                    q(QStringLiteral("%1$%2").arg(r->alias.isEmpty() ? t.name : r->alias).arg(++m_hidden));
             for (const Source &other : scope.sources)
                 if (other.key == s.key)
                     throw err(1011,
@@ -2203,6 +2390,8 @@ public:
         }
         case TableRef::Join: {
             const QString left = tableRef(r->left, scope, line);
+            if (r->join == JoinKind::CrossApply || r->join == JoinKind::OuterApply)
+                return QLatin1Char('(') + left + applied(r, scope, line) + QLatin1Char(')');
             const int firstRight = int(scope.sources.size());
             const QString right = tableRef(r->right, scope, line);
             if (r->join == JoinKind::Left || r->join == JoinKind::Full)
@@ -2238,6 +2427,86 @@ public:
         return QString();
     }
 
+    // CROSS APPLY / OUTER APPLY: the right side sees the columns on its left. SQLite has no lateral
+    // join, but a table-valued function's argument may use them: the right side's rows travel, for each
+    // row on the left, as one JSON array handed to json_each.
+    int m_applied = 0;
+
+    QString applied(const TableRefP &r, Scope &scope, int line)
+    {
+        const bool outerApply = r->join == JoinKind::OuterApply;
+        const TableRefP &right = r->right;
+        CompiledQuery sub;
+        QString alias = right->alias;
+        if (right->kind == TableRef::Derived) {
+            checkNoOrderBy(*right->select, line);
+            sub = selectQuery(*right->select, &scope, nullptr);
+        } else if (right->kind == TableRef::Function) {
+            auto f = userFunctionFor(right->name, true);
+            if (f && f->returnVar.isEmpty()) {
+                const QVector<CExpr> args = userFunctionArgs(*f, right->args, &scope, line);
+                sub = expanded(*f, args, [&] { return selectQuery(*f->select, nullptr, nullptr); });
+                if (alias.isEmpty())
+                    alias = right->name.last();
+            } else if (f) {
+                throw unsupported(QStringLiteral("APPLY de função de tabela com várias instruções"), line);
+            } else {
+                throw err(208,
+                          QStringLiteral("Invalid object name '%1'.").arg(right->name.join(QLatin1Char('.'))),
+                          line);
+            }
+        } else {
+            // a table or a join: nothing to correlate, an ordinary join
+            const QString other = tableRef(right, scope, line);
+            return (outerApply ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" CROSS JOIN ")) + other +
+                   (outerApply ? QStringLiteral(" ON 1") : QString());
+        }
+        const QString j = q(QStringLiteral("__apply%1").arg(++m_applied));
+        Source src;
+        src.key = alias.toLower();
+        src.sqlAlias = j;
+        src.expressions = true;
+        src.nullable = outerApply;
+        QStringList packed;
+        for (int i = 0; i < sub.names.size(); ++i) {
+            if (sub.names[i].isEmpty())
+                throw err(8155,
+                          QStringLiteral("No column name was specified for column %1 of '%2'.")
+                              .arg(i + 1)
+                              .arg(alias),
+                          line);
+            const TypeInfo &t = sub.types[i];
+            if (t.isBinary())
+                throw unsupported(QStringLiteral("APPLY com coluna binária ('%1')").arg(sub.names[i]), line);
+            const QString col = q(QStringLiteral("__c%1").arg(i + 1));
+            const QString value = QStringLiteral("json_extract(%1.value, '$[%2]')").arg(j).arg(i);
+            // floats go as text, which keeps all their digits
+            packed << (t.isFloat()
+                           ? QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE printf('%!.17g', %1) END")
+                                 .arg(col)
+                           : col);
+            src.sqlColumns << (t.isFloat() ? QStringLiteral("CAST(%1 AS REAL)").arg(value) : value);
+            ColumnInfo ci;
+            ci.name = sub.names[i];
+            ci.type = t;
+            ci.nullable = true;
+            src.columns.append(ci);
+        }
+        for (const Source &other : scope.sources)
+            if (other.key == src.key)
+                throw err(
+                    1011,
+                    QStringLiteral("The correlation name '%1' is specified multiple times in a FROM clause.")
+                        .arg(alias),
+                    line, 15);
+        scope.sources.append(src);
+        const QString rows = QStringLiteral("(SELECT json_group_array(json_array(%1)) FROM (%2))")
+                                 .arg(packed.join(QStringLiteral(", ")), sub.sql);
+        return (outerApply ? QStringLiteral(" LEFT JOIN json_each(%1) AS %2 ON 1")
+                           : QStringLiteral(" JOIN json_each(%1) AS %2"))
+            .arg(rows, j);
+    }
+
     QString fromClause(const std::vector<TableRefP> &from, Scope &scope, int line)
     {
         QStringList parts;
@@ -2257,6 +2526,7 @@ public:
         QString rest; // FROM ... HAVING
         QString distinct;
         QString top;
+        QString topCount; // the TOP expression
         std::unique_ptr<Scope> scope;
     };
 
@@ -2286,8 +2556,7 @@ public:
                     any = true;
                     for (const ColumnInfo &ci : src.columns) {
                         CExpr x;
-                        x.sql =
-                            src.sqlAlias + QLatin1Char('.') + src.sqlColumns[int(&ci - src.columns.data())];
+                        x.sql = src.columnSql(int(&ci - src.columns.data()));
                         x.type = ci.type;
                         x.nullable = ci.nullable || src.nullable;
                         x.isColumn = true;
@@ -2364,7 +2633,10 @@ public:
             CExpr t = valueExpr(s.top, &scope);
             if (s.topPercent)
                 throw err(102, QStringLiteral("Incorrect syntax near 'PERCENT'."), s.line, 15);
-            c.top = QStringLiteral(" LIMIT ") + convert(t, TypeInfo::of(Type::BigInt), false, -1, s.line).sql;
+            c.topCount = convert(t, TypeInfo::of(Type::BigInt), false, -1, s.line).sql;
+            c.top = QStringLiteral(" LIMIT ") + c.topCount;
+            if (s.withTies && s.distinct)
+                throw unsupported(QStringLiteral("TOP WITH TIES com DISTINCT"), s.line);
         }
         return c;
     }
@@ -2496,7 +2768,7 @@ public:
 
     static void checkNoOrderBy(const Select &s, int line)
     {
-        if (!s.orderBy.empty() && !s.top)
+        if (!s.orderBy.empty() && !s.top && !s.offset)
             throw err(
                 1033,
                 QStringLiteral("The ORDER BY clause is invalid in views, inline functions, derived tables, "
@@ -2610,6 +2882,15 @@ public:
             sql += part;
         }
         // ORDER BY
+        QStringList windowOrder; // the same order over the items' own expressions (TOP WITH TIES)
+        if (s.withTies && s.orderBy.empty())
+            throw err(
+                1062,
+                QStringLiteral("The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY "
+                               "clause."),
+                s.line, 15);
+        if (s.withTies && cores.size() > 1)
+            throw unsupported(QStringLiteral("TOP WITH TIES com UNION, EXCEPT ou INTERSECT"), s.line);
         if (!s.orderBy.empty()) {
             QStringList order;
             for (const OrderItem &o : s.orderBy) {
@@ -2637,8 +2918,10 @@ public:
                                 ordinal = i;
                     }
                 }
+                QString own;
                 if (ordinal >= 0) {
                     item = q(QStringLiteral("__c%1").arg(ordinal + 1));
+                    own = cores[0].items[ordinal].sql;
                     t = types[ordinal];
                 } else {
                     if (cores.size() > 1)
@@ -2649,6 +2932,7 @@ public:
                             oe.line, 15);
                     CExpr x = operand(o.expr, cores[0].scope.get());
                     item = x.sql;
+                    own = x.sql;
                     t = x.type;
                 }
                 if (!oe.collation.isEmpty() && !t.isString())
@@ -2656,11 +2940,50 @@ public:
                               QStringLiteral("Expression type %1 is invalid for COLLATE clause.")
                                   .arg(typeName(t.type).toLower()),
                               oe.line);
-                if (t.isString())
+                if (t.isString()) {
                     item = collate(item, oe.collation);
+                    own = collate(own, oe.collation);
+                }
                 order << item + (o.desc ? QStringLiteral(" DESC") : QString());
+                windowOrder << own + (o.desc ? QStringLiteral(" DESC") : QString());
             }
-            sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+            if (s.withTies) {
+                // the rows ranked within the first n, ties included, in the same order
+                Core &c = cores[0];
+                c.items.append(make(
+                    QStringLiteral("rank() OVER (ORDER BY %1)").arg(windowOrder.join(QStringLiteral(", "))),
+                    TypeInfo::of(Type::BigInt)));
+                QVector<TypeInfo> withRank = conv;
+                if (!withRank.isEmpty())
+                    withRank.append(TypeInfo::of(Type::BigInt));
+                QStringList names;
+                for (int i = 1; i <= n; ++i)
+                    names << q(QStringLiteral("__c%1").arg(i));
+                const QString rank = q(QStringLiteral("__c%1").arg(n + 1));
+                sql =
+                    QStringLiteral("SELECT %1 FROM (%2) WHERE %3 <= %4 ORDER BY %3")
+                        .arg(names.join(QStringLiteral(", ")), emitCore(c, withRank, true), rank, c.topCount);
+                c.top.clear();
+            } else {
+                sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+            }
+        }
+        if (s.offset) {
+            if (!cores[0].top.isEmpty())
+                throw err(10741,
+                          QStringLiteral("A TOP can not be used in the same query or sub-query as a OFFSET."),
+                          s.line, 15);
+            const QString offset =
+                rowCount(s.offset, 10742,
+                         QStringLiteral("The offset specified in a OFFSET clause may not be negative."), 0);
+            const QString fetch =
+                s.fetch ? rowCount(s.fetch, 10744,
+                                   QStringLiteral(
+                                       "The number of rows provided for a FETCH clause must be greater then "
+                                       "zero."),
+                                   1)
+                        : QStringLiteral("-1");
+            sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(fetch, offset);
         }
         if (cores.size() == 1 && !cores[0].top.isEmpty())
             sql += cores[0].top;
@@ -2672,6 +2995,19 @@ public:
         out.assignVars = cores[0].assignVars.toVector();
         out.assignOps = cores[0].assignOps.toVector();
         return out;
+    }
+
+    // An OFFSET or FETCH count: a whole number not below `least`, else the server's error.
+    QString rowCount(const ExprP &e, int number, const QString &message, qint64 least)
+    {
+        const CExpr n = convert(valueExpr(e, nullptr), TypeInfo::of(Type::BigInt), false, -1, e->line);
+        if (n.isConst) {
+            if (n.value.isNull() || n.value.toLongLong() < least)
+                throw err(number, message, e->line);
+            return n.sql;
+        }
+        return QStringLiteral("(CASE WHEN %1 >= %2 THEN %1 ELSE tsql_err(%3, 16, %4) END)")
+            .arg(n.sql, QString::number(least), QString::number(number), Compiler::quote(message));
     }
 
     // ---------------------------------------------------------------- DML

@@ -26,8 +26,12 @@ void resultText(sqlite3_context *c, const QString &s)
     sqlite3_result_text16(c, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
 }
 
+FunctionContext *ctx(sqlite3_context *c);
+
 void fail(sqlite3_context *c, int number, const QString &message, int severity = 16)
 {
+    if (const FunctionContext *x = ctx(c); x && x->quietConversions())
+        return sqlite3_result_null(c);
     const QByteArray m = encodeError(number, severity, message).toUtf8();
     sqlite3_result_error(c, m.constData(), int(m.size()));
 }
@@ -299,6 +303,11 @@ void fnS2I(sqlite3_context *c, int argc, sqlite3_value **argv)
         return fail(c, 245,
                     QStringLiteral("Conversion failed when converting the %1 value '%2' to data type %3.")
                         .arg(QStringLiteral("varchar"), s, type));
+    if (type == QLatin1String("bit"))
+        return sqlite3_result_int64(c, v != 0);
+    const QString range = textIntegerRangeError(v, type, s, false);
+    if (!range.isEmpty())
+        return fail(c, range.section(QLatin1Char(':'), 0, 0).toInt(), range.section(QLatin1String(": "), 1));
     sqlite3_result_int64(c, v);
 }
 
@@ -907,6 +916,28 @@ struct Fn
     bool deterministic;
 };
 
+// The context of the "tsql_try_" copies: the session's, with failed conversions giving NULL.
+class QuietContext : public FunctionContext
+{
+public:
+    explicit QuietContext(FunctionContext *inner) : m_inner(inner) {}
+    QDateTime now() const override { return m_inner->now(); }
+    QDateTime utcNow() const override { return m_inner->utcNow(); }
+    QVariant objectId(const QString &name, const QString &kind) const override
+    {
+        return m_inner->objectId(name, kind);
+    }
+    QString dateFormat() const override { return m_inner->dateFormat(); }
+    QString databaseName() const override { return m_inner->databaseName(); }
+    QString loginName() const override { return m_inner->loginName(); }
+    int dateFirst() const override { return m_inner->dateFirst(); }
+    QString languageName() const override { return m_inner->languageName(); }
+    bool quietConversions() const override { return true; }
+
+private:
+    FunctionContext *m_inner;
+};
+
 } // namespace
 
 void registerFunctions(sqlite3 *db, FunctionContext *context)
@@ -991,6 +1022,20 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
             flags |= SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(db, f.name, f.args, flags, context, f.fn, nullptr, nullptr, nullptr);
     }
+    if (context) {
+        // The connection owns the quiet context: the first copy deletes it when the connection closes.
+        auto *quiet = new QuietContext(context);
+        void (*destroy)(void *) = [](void *p) { delete static_cast<QuietContext *>(p); };
+        for (const Fn &f : fns) {
+            if (!QByteArray(f.name).startsWith("tsql_"))
+                continue;
+            const QByteArray name = QByteArrayLiteral("tsql_try_") + QByteArray(f.name).mid(5);
+            sqlite3_create_function_v2(db, name.constData(), f.args, SQLITE_UTF8, quiet, f.fn, nullptr,
+                                       nullptr, destroy);
+            destroy = nullptr;
+        }
+    }
+    registerBuiltinFunctions(db);
 }
 
 } // namespace tsql

@@ -594,16 +594,18 @@ private:
             }
             if (up == QLatin1String("CASE"))
                 return caseExpr();
-            if (up == QLatin1String("CAST") && peek(1).isOp("(")) {
+            if ((up == QLatin1String("CAST") || up == QLatin1String("TRY_CAST")) && peek(1).isOp("(")) {
                 m_pos += 2;
                 auto e = make(EK::Cast, t);
+                if (up == QLatin1String("TRY_CAST"))
+                    e->text = up;
                 e->args = {expr()};
                 expectWord("AS");
                 e->type = typeSpec(true);
                 expectOp(")");
                 return e;
             }
-            if (up == QLatin1String("CONVERT") && peek(1).isOp("(")) {
+            if ((up == QLatin1String("CONVERT") || up == QLatin1String("TRY_CONVERT")) && peek(1).isOp("(")) {
                 m_pos += 2;
                 auto e = make(EK::Cast, t);
                 e->type = typeSpec(true);
@@ -612,7 +614,7 @@ private:
                 if (op(","))
                     e->args.push_back(expr());
                 expectOp(")");
-                e->text = QStringLiteral("CONVERT");
+                e->text = up;
                 return e;
             }
             // LEFT(...), RIGHT(...) and a trigger's UPDATE(column) are function calls
@@ -675,6 +677,8 @@ private:
                     expectWord("BY");
                     w->orderBy = orderList();
                 }
+                if (peek().isWord("ROWS") || peek().isWord("RANGE"))
+                    w->frame = windowFrame();
                 expectOp(")");
                 return w;
             }
@@ -684,6 +688,39 @@ private:
         e->text = parts.last();
         e->parts = parts;
         return e;
+    }
+
+    // ROWS|RANGE BETWEEN bound AND bound, or ROWS|RANGE bound: kept as SQL text, numbers checked here.
+    QString windowFrame()
+    {
+        QString out = next().text.toUpper();
+        auto bound = [&]() {
+            if (word("UNBOUNDED")) {
+                if (word("PRECEDING"))
+                    return QStringLiteral("UNBOUNDED PRECEDING");
+                expectWord("FOLLOWING");
+                return QStringLiteral("UNBOUNDED FOLLOWING");
+            }
+            if (word("CURRENT")) {
+                expectWord("ROW");
+                return QStringLiteral("CURRENT ROW");
+            }
+            if (peek().kind != Tok::Integer)
+                fail();
+            const QString n = next().text;
+            if (word("PRECEDING"))
+                return n + QStringLiteral(" PRECEDING");
+            expectWord("FOLLOWING");
+            return n + QStringLiteral(" FOLLOWING");
+        };
+        if (word("BETWEEN")) {
+            out += QStringLiteral(" BETWEEN ") + bound();
+            expectWord("AND");
+            out += QStringLiteral(" AND ") + bound();
+        } else {
+            out += QLatin1Char(' ') + bound();
+        }
+        return out;
     }
 
     ExprP caseExpr()
@@ -748,6 +785,19 @@ private:
         if (word("ORDER")) {
             expectWord("BY");
             s->orderBy = orderList();
+            if (word("OFFSET")) {
+                s->offset = expr();
+                if (!word("ROWS"))
+                    expectWord("ROW");
+                if (word("FETCH")) {
+                    if (!word("NEXT"))
+                        expectWord("FIRST");
+                    s->fetch = expr();
+                    if (!word("ROWS"))
+                        expectWord("ROW");
+                    expectWord("ONLY");
+                }
+            }
         }
         return s;
     }
@@ -773,6 +823,10 @@ private:
             }
             if (word("PERCENT"))
                 s->topPercent = true;
+            if (peek().isWord("WITH") && peek(1).isWord("TIES")) {
+                m_pos += 2;
+                s->withTies = true;
+            }
         }
         do {
             s->items.push_back(selectItem());
@@ -904,6 +958,9 @@ private:
             } else if (peek().isWord("CROSS") && peek(1).isWord("JOIN")) {
                 m_pos += 2;
                 jk = JoinKind::Cross;
+            } else if ((peek().isWord("CROSS") || peek().isWord("OUTER")) && peek(1).isWord("APPLY")) {
+                jk = peek().isWord("CROSS") ? JoinKind::CrossApply : JoinKind::OuterApply;
+                m_pos += 2;
             } else {
                 return left;
             }
@@ -912,7 +969,7 @@ private:
             j->join = jk;
             j->left = left;
             j->right = tableSource();
-            if (jk != JoinKind::Cross) {
+            if (jk != JoinKind::Cross && jk != JoinKind::CrossApply && jk != JoinKind::OuterApply) {
                 expectWord("ON");
                 j->on = expr();
             }

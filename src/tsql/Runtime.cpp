@@ -477,6 +477,20 @@ QString integerRangeError(qint64 v, const QString &type, const QString &source, 
              type);
 }
 
+QString textIntegerRangeError(qint64 v, const QString &type, const QString &text, bool unicode)
+{
+    if (integerRangeError(v, type, QStringLiteral("varchar"), text).isEmpty())
+        return QString();
+    const QString from = unicode ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
+    if (type == QLatin1String("int"))
+        return QStringLiteral("248: The conversion of the %1 value '%2' overflowed an int column.")
+            .arg(from, text);
+    return QStringLiteral(
+               "244: The conversion of the %1 value '%2' overflowed an %3 column. Use a larger integer "
+               "column.")
+        .arg(from, text, type == QLatin1String("tinyint") ? QStringLiteral("INT1") : QStringLiteral("INT2"));
+}
+
 QString moneyLiteralText(const QString &text)
 {
     // "$1,234.56", "-$5", "$-5": a currency sign and thousands commas are allowed in a money value

@@ -46,6 +46,10 @@ QString collationKey(const QString &s, Collation c);
 // SQL Server's overflow error; source is "" for an integer value, "numeric" or "float" otherwise.
 QString integerRangeError(qint64 v, const QString &type, const QString &source, const QString &shown);
 
+// Empty when a whole number read from text fits the integer type, else "NNN: message" of the server's
+// error for that text (tinyint and smallint: 244, int: 248).
+QString textIntegerRangeError(qint64 v, const QString &type, const QString &text, bool unicode);
+
 // The plain number of a text given as MONEY ("$1,234.56" -> "1234.56"); other texts unchanged.
 QString moneyLiteralText(const QString &text);
 // MONEY as text (CAST and CONVERT styles 0, 1, 2): two decimals, two with thousands commas, four.
@@ -75,7 +79,18 @@ struct FunctionContext
     virtual int dateFirst() const { return 7; }
     // SET LANGUAGE ("us_english" unless changed).
     virtual QString languageName() const { return QStringLiteral("us_english"); }
+    // TRY_CAST and TRY_CONVERT call the conversion functions under a "tsql_try_" name: a value that does
+    // not convert gives NULL there instead of the error.
+    virtual bool quietConversions() const { return false; }
 };
 void registerFunctions(sqlite3 *db, FunctionContext *context);
+// EOMONTH, DATEFROMPARTS, QUOTENAME, FORMAT.
+void registerBuiltinFunctions(sqlite3 *db);
+
+// FORMAT(value, format, culture) for the cultures "pt-BR" and "en-US": a number given as exact decimal
+// text, or a date/time. *ok is false where the server gives NULL (a format that does not apply); formats
+// and cultures the engine does not know are refused with unsupported().
+QString formatNumberPattern(const QString &value, const QString &format, const QString &culture, bool *ok);
+QString formatDateTimePattern(const QDateTime &dt, const QString &format, const QString &culture, bool *ok);
 
 } // namespace tsql

@@ -410,6 +410,11 @@ public:
                 return QSysInfo::machineHostName();
             if (n == QLatin1String("@@language"))
                 return language;
+            if (n == QLatin1String("@@culture")) // FORMAT without a culture: the session's language
+                return language == QStringLiteral("Português (Brasil)") ? QStringLiteral("pt-BR")
+                       : language.compare(QLatin1String("us_english"), Qt::CaseInsensitive) == 0
+                           ? QStringLiteral("en-US")
+                           : QStringLiteral("en-GB");
             if (n == QLatin1String("@@app_name"))
                 return QStringLiteral("valtrix");
             if (n == QLatin1String("@@datefirst"))
