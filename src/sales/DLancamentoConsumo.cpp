@@ -1,6 +1,8 @@
 #include "sales/DLancamentoConsumo.h"
 
 #include "Comum/PFuncoes.h"
+#include "cash/UServicosCaixa.h"
+#include "printing/PCaixaImpressaoMatricial.h"
 #include "db/Command.h"
 #include "framework/DModeloConexao.h"
 
@@ -146,4 +148,34 @@ void TDmLancamentoConsumo::FiltrarVendas(int idCantina, int idUsuario, int tipo,
         filtro += QStringLiteral(" AND lco.ContaDescricao LIKE ") +
                   QuotedStr(QLatin1Char('%') + textoConta.trimmed() + QLatin1Char('%'));
     Filtrar(filtro);
+}
+
+void TDmLancamentoConsumo::ImprimirComprovante()
+{
+    if (!dts->isActive() || dts->isEmpty())
+        throw Exception(QStringLiteral("Nenhuma venda selecionada para imprimir o comprovante."));
+    ImprimirComprovante(dts->fieldByName(QStringLiteral("IdLancamentoConsumo"))->asInteger(), Conexao());
+}
+
+void TDmLancamentoConsumo::ImprimirComprovante(int idLancamentoConsumo, T_DmModeloConexao *conexao)
+{
+    const QString titulo = QStringLiteral("Comprovante de entrega de produto");
+    const TServicosCaixa &servicos = TServicosCaixa::atual();
+    if (LerIniInteiro(QStringLiteral("ImpressoraMatricial"), QStringLiteral("Matricial"), 1) != 0) {
+        QString texto;
+        if (servicos.ImprimirTextoComprovante) {
+            TCaixaImpressaoMatricial comprovante(true, 0, conexao);
+            comprovante.ImprimirComprovanteConsumo(idLancamentoConsumo, titulo, texto);
+            servicos.ImprimirTextoComprovante(texto);
+            return;
+        }
+        TCaixaImpressaoMatricial comprovante(false, 0, conexao);
+        comprovante.ImprimirComprovanteConsumo(idLancamentoConsumo, titulo, texto);
+        return;
+    }
+    if (!servicos.ExecutarRelatorio)
+        throw Exception(QStringLiteral("O relatório \"ComprovanteDeConsumo\" não está disponível nesta estação."));
+    TLista parametros;
+    parametros.Adicionar(QStringLiteral("IdLancamentoConsumo"), idLancamentoConsumo);
+    servicos.ExecutarRelatorio(QStringLiteral("ComprovanteDeConsumo"), parametros);
 }

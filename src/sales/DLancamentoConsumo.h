@@ -46,4 +46,10 @@ public:
     // the account's description.
     void FiltrarVendas(int idCantina, int idUsuario, int tipo, const QString &textoConta,
                        const QDate &inicial, const QDate &final);
+
+    // Prints the receipt of the sale under the cursor: on the workstation's receipt printer unless
+    // ORBE.INI turns it off ([ImpressoraMatricial] Matricial=0), then the report
+    // "ComprovanteDeConsumo". Printer errors propagate with the printer's state.
+    void ImprimirComprovante();
+    static void ImprimirComprovante(int idLancamentoConsumo, T_DmModeloConexao *conexao = nullptr);
 };

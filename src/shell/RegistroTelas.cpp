@@ -5,6 +5,7 @@
 #include "customers/FCartaoRotativoVinculo.h"
 #include "customers/FCliente.h"
 #include "printing/PImpressoraMatricial.h"
+#include "sales/FEntregaProduto.h"
 #include "stock/FProduto.h"
 
 namespace {
@@ -20,6 +21,7 @@ void registrarTelasDoPrograma()
                                       [](QWidget *, const QString &) { ImprimirPaginaDeTeste(); });
     TRegistroTelas::Registrar<TFrmCliente>(QStringLiteral("TFrmCliente"));
     TRegistroTelas::Registrar<TFrmCartaoRotativoVinculo>(QStringLiteral("TFrmCartaoRotativoVinculo"));
+    TRegistroTelas::Registrar<TFrmEntregaProduto>(QStringLiteral("TFrmEntregaProduto"));
 }
 
 } // namespace
