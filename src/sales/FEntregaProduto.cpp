@@ -325,7 +325,7 @@ void TFrmEntregaProduto::cartaoIdentificado()
 
 bool TFrmEntregaProduto::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FraIdentificarOperador->edtOperador) {
+    if (FraIdentificarOperador && watched == FraIdentificarOperador->edtOperador) {
         if (event->type() == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent *>(event)->key();
             // An Enter on an empty text keeps the operator already chosen and goes on to the card.

@@ -57,7 +57,7 @@ public:
     // Sale page.
     QWidget *TabEntrega;
     T_FrmModeloCadastroToolbar *ToolbarEntrega;
-    TFraIdentificarOperador *FraIdentificarOperador;
+    TFraIdentificarOperador *FraIdentificarOperador = nullptr;
     TFraIdentificarContaCartao *FraIdentificarContaCartao;
     TFraListaProduto *FraListaProduto;
 
