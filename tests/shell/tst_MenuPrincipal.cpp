@@ -284,14 +284,18 @@ private slots:
         QTest::newRow("vda, administrador")
             << "vda"
             << "admin" << QStringList{"Produto", "Clientes", "&Sair"}
-            << QStringList{"Venda direta", "Movimentar produto", "Caixa", "Vínculo de cartão rotativo"}
-            << QStringList{"Clientes", "Produto", "|", "Caixa", "|", "Venda direta", "|", "Operador", "&Sair"}
+            << QStringList{"Venda direta", "Venda com cartão", "Movimentar produto", "Caixa",
+                           "Vínculo de cartão rotativo"}
+            << QStringList{"Clientes", "Produto", "|", "Caixa", "|", "Venda direta", "Venda com cartão", "|",
+                           "Operador", "&Sair"}
             << true;
         QTest::newRow("vda, caixa sem auditoria")
             << "vda"
             << "caixa" << QStringList{"Clientes", "&Sair"}
-            << QStringList{"Venda direta", "Caixa", "Vínculo de cartão rotativo"}
-            << QStringList{"Clientes", "|", "Caixa", "|", "Venda direta", "|", "Operador", "&Sair"} << false;
+            << QStringList{"Venda direta", "Venda com cartão", "Caixa", "Vínculo de cartão rotativo"}
+            << QStringList{"Clientes", "|", "Caixa", "|", "Venda direta", "Venda com cartão", "|", "Operador",
+                           "&Sair"}
+            << false;
         QTest::newRow("amx") << "amx"
                              << "admin" << QStringList{"Material", "Requisitantes", "&Sair"}
                              << QStringList{"Movimentar materiais"}
