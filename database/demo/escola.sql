@@ -39,11 +39,12 @@ VALUES
 (4, 'Almoxarifado')
 GO
 
--- Cashiers: customers (read), cash, sales, returns, cards, credit, orders, kiosk orders, reports.
+-- Cashiers: customers (read), cash, sales, returns, cards, credit (returning, transferring and
+-- reversing it open the screens, a supervisor authorises), orders, kiosk orders, reports.
 INSERT INTO dbo.TbFuncionalidadeGrupo (IdFuncionalidade, IdGrupo, TipoAcesso)
 VALUES
 (2, 3, 1), (16, 3, 1), (20, 3, 1), (23, 3, 2), (29, 3, 2), (31, 3, 2), (32, 3, 2), (33, 3, 2),
-(36, 3, 2), (42, 3, 2), (43, 3, 2), (51, 3, 2), (53, 3, 2)
+(36, 3, 2), (37, 3, 1), (42, 3, 2), (43, 3, 2), (46, 3, 1), (51, 3, 2), (52, 3, 1), (53, 3, 2)
 GO
 
 -- Warehouse: suppliers, products, recipes, stock movements, meals, groups, adjustment

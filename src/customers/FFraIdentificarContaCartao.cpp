@@ -10,6 +10,7 @@
 #include "widgets/DbEdit.h"
 #include "widgets/DbMemo.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -51,7 +51,8 @@ TFraIdentificarContaCartao::TFraIdentificarContaCartao(QWidget *parent) : QFrame
     FraFoto->setObjectName(QStringLiteral("FraFoto"));
 
     auto *dados = new QGridLayout;
-    auto caixa = [this, dados](const char *campo, const QString &legenda, int linha, int coluna, int largura) {
+    auto caixa = [this, dados](const char *campo, const QString &legenda, int linha, int coluna,
+                               int largura) {
         auto *e = new widgets::DbEdit(GroupBoxDadosConta);
         e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(campo));
         e->setDataReadOnly(true);
@@ -131,7 +132,8 @@ void TFraIdentificarContaCartao::Iniciar_DataModules()
                         nullptr, 105, 85, QStringLiteral("ContaDescricao"), QStringLiteral("IdConta"));
     FraFoto->DefinirSomenteLeitura(true);
     // The colour follows every result shown, whichever way it was found.
-    connect(dsIdentificarConta, &db::DataSource::stateChanged, this, &TFraIdentificarContaCartao::colorirAtivo);
+    connect(dsIdentificarConta, &db::DataSource::stateChanged, this,
+            &TFraIdentificarContaCartao::colorirAtivo);
     connect(dsIdentificarConta, &db::DataSource::scrolled, this, &TFraIdentificarContaCartao::colorirAtivo);
     m_iniciado = true;
     colorirAtivo();
@@ -140,8 +142,9 @@ void TFraIdentificarContaCartao::Iniciar_DataModules()
 void TFraIdentificarContaCartao::Preparar()
 {
     if (!m_iniciado)
-        throw Exception(QStringLiteral("É necessário utilizar o método Iniciar_DataModules antes de preparar o ") +
-                        objectName() + QStringLiteral("."));
+        throw Exception(
+            QStringLiteral("É necessário utilizar o método Iniciar_DataModules antes de preparar o ") +
+            objectName() + QStringLiteral("."));
     edtPesquisa->setFocus();
 }
 
@@ -315,8 +318,8 @@ bool TFraIdentificarContaCartao::eventFilter(QObject *watched, QEvent *event)
     if (watched == edtPesquisa && event->type() == QEvent::KeyPress) {
         auto *tecla = static_cast<QKeyEvent *>(event);
         const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-        const bool tab = tecla->key() == Qt::Key_Tab && m_identificarComTab &&
-                         !edtPesquisa->text().trimmed().isEmpty();
+        const bool tab =
+            tecla->key() == Qt::Key_Tab && m_identificarComTab && !edtPesquisa->text().trimmed().isEmpty();
         if (enter || tab) {
             Identificar();
             return true;

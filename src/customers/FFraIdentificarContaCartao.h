@@ -82,7 +82,8 @@ public:
     QLineEdit *edtPesquisa;
     QGroupBox *GroupBoxDadosConta;
     TFraDBImage *FraFoto;
-    widgets::DbEdit *edtNumeroCartaoUtilizado, *edtContaDescricao, *edtSaldoAtual, *edtValorRestante, *edtStAtivo;
+    widgets::DbEdit *edtNumeroCartaoUtilizado, *edtContaDescricao, *edtSaldoAtual, *edtValorRestante,
+        *edtStAtivo;
     widgets::DbMemo *memObservacoes;
 
 signals:

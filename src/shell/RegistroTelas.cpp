@@ -2,6 +2,10 @@
 
 #include "admin/FAuditoria.h"
 #include "cash/FCaixa.h"
+#include "cash/FCreditoAdicionar.h"
+#include "cash/FCreditoDevolver.h"
+#include "cash/FCreditoEstornar.h"
+#include "cash/FCreditoTransferir.h"
 #include "customers/FCartaoRotativoVinculo.h"
 #include "customers/FCliente.h"
 #include "printing/PImpressoraMatricial.h"
@@ -16,6 +20,15 @@ void registrarTelasDoPrograma()
 {
     TRegistroTelas::Registrar<TFrmAuditoria>(QStringLiteral("TFrmAuditoria"));
     TRegistroTelas::Registrar<TFrmCaixa>(QStringLiteral("TFrmCaixa"));
+    // A credit screen is not opened when the operator has no open register of today.
+    TRegistroTelas::Registrar(QStringLiteral("TFrmCreditoAdicionar"),
+                              &TFrmCreditoModelo::CriarTela<TFrmCreditoAdicionar>);
+    TRegistroTelas::Registrar(QStringLiteral("TFrmCreditoDevolver"),
+                              &TFrmCreditoModelo::CriarTela<TFrmCreditoDevolver>);
+    TRegistroTelas::Registrar(QStringLiteral("TFrmCreditoEstornar"),
+                              &TFrmCreditoModelo::CriarTela<TFrmCreditoEstornar>);
+    TRegistroTelas::Registrar(QStringLiteral("TFrmCreditoTransferir"),
+                              &TFrmCreditoModelo::CriarTela<TFrmCreditoTransferir>);
     TRegistroTelas::Registrar<TFrmProduto>(QStringLiteral("TFrmProduto"));
     TRegistroTelas::RegistrarExecucao(QStringLiteral("TImpressoraMatricialTeste"),
                                       [](QWidget *, const QString &) { ImprimirPaginaDeTeste(); });

@@ -45,7 +45,8 @@ private slots:
         TFraIdentificarContaCartao fra;
         fra.setObjectName(QStringLiteral("FraOrigem"));
         QCOMPARE(mensagemDe([&] { fra.Preparar(); }),
-                 QStringLiteral("É necessário utilizar o método Iniciar_DataModules antes de preparar o FraOrigem."));
+                 QStringLiteral(
+                     "É necessário utilizar o método Iniciar_DataModules antes de preparar o FraOrigem."));
         fra.Iniciar_DataModules();
         QCOMPARE(mensagemDe([&] { fra.Preparar(); }), QString());
         QCOMPARE(fra.lblPesquisa->text(), QStringLiteral("Número do cartão ou nome do cliente"));
@@ -59,12 +60,15 @@ private slots:
         QTest::addColumn<QString>("saldo");
         QTest::addColumn<bool>("ativo");
         QTest::addColumn<bool>("rotativoVinculado");
-        QTest::newRow("permanente entre brancos") << "  1002 " << "Bruno Henrique Lima" << 1002 << "12,00" << true
-                                                  << false;
-        QTest::newRow("cliente inativo") << "1003" << "Carla Mendes Oliveira" << 1003 << "0,00" << false << false;
-        QTest::newRow("rotativo vinculado") << "9003" << "Bruno Henrique Lima" << 9003 << "12,00" << true << true;
-        QTest::newRow("rotativo de visitante") << "9001" << "Cartão rotativo 9001" << 9001 << "20,00" << true
-                                               << false;
+        QTest::newRow("permanente entre brancos")
+            << "  1002 "
+            << "Bruno Henrique Lima" << 1002 << "12,00" << true << false;
+        QTest::newRow("cliente inativo") << "1003"
+                                         << "Carla Mendes Oliveira" << 1003 << "0,00" << false << false;
+        QTest::newRow("rotativo vinculado") << "9003"
+                                            << "Bruno Henrique Lima" << 9003 << "12,00" << true << true;
+        QTest::newRow("rotativo de visitante") << "9001"
+                                               << "Cartão rotativo 9001" << 9001 << "20,00" << true << false;
     }
 
     void identificarPorNumero()
@@ -144,10 +148,12 @@ private slots:
 
     void observacoesComBarraPassandoDeTresLinhas()
     {
-        m_amb.executar(QStringLiteral("UPDATE TbCliente SET Observacoes = 'um' + CHAR(13) + CHAR(10) + 'dois' + "
-                                      "CHAR(13) + CHAR(10) + 'tres' + CHAR(13) + CHAR(10) + 'quatro' "
-                                      "WHERE NumeroCartaoPermanente = 1002"));
-        m_amb.executar(QStringLiteral("UPDATE TbCliente SET Observacoes = 'uma linha' WHERE NumeroCartaoPermanente = 1001"));
+        m_amb.executar(
+            QStringLiteral("UPDATE TbCliente SET Observacoes = 'um' + CHAR(13) + CHAR(10) + 'dois' + "
+                           "CHAR(13) + CHAR(10) + 'tres' + CHAR(13) + CHAR(10) + 'quatro' "
+                           "WHERE NumeroCartaoPermanente = 1002"));
+        m_amb.executar(QStringLiteral(
+            "UPDATE TbCliente SET Observacoes = 'uma linha' WHERE NumeroCartaoPermanente = 1001"));
         TFraIdentificarContaCartao fra;
         fra.resize(640, 320);
         fra.Iniciar_DataModules();

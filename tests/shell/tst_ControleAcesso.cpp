@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(c.TipoAcesso(16), 1);
         QCOMPARE(c.TipoAcesso(23), 2);
         QCOMPARE(c.TipoAcesso(17), 0);
-        QCOMPARE(c.ListaPermissaoAcesso().size(), 16);
+        QCOMPARE(c.ListaPermissaoAcesso().size(), 19);
 
         QCOMPARE(c.MensagemComprovanteCaixa, QStringLiteral("Volte sempre"));
         QCOMPARE(c.TituloCampoClienteAgrupamento2, QStringLiteral("Turma"));

@@ -284,17 +284,18 @@ private slots:
         QTest::newRow("vda, administrador")
             << "vda"
             << "admin" << QStringList{"Produto", "Clientes", "&Sair"}
-            << QStringList{"Venda direta", "Venda com cartão", "Movimentar produto", "Caixa",
+            << QStringList{"Venda direta", "Venda com cartão", "Movimentar produto", "Caixa", "Movimentar crédito",
                            "Vínculo de cartão rotativo"}
-            << QStringList{"Clientes", "Produto", "|", "Caixa", "|", "Venda direta", "Venda com cartão", "|",
-                           "Operador", "&Sair"}
+            << QStringList{"Clientes", "Produto", "|", "Caixa", "Adicionar crédito", "|", "Venda direta",
+                           "Venda com cartão", "|", "Operador", "&Sair"}
             << true;
         QTest::newRow("vda, caixa sem auditoria")
             << "vda"
             << "caixa" << QStringList{"Clientes", "&Sair"}
-            << QStringList{"Venda direta", "Venda com cartão", "Caixa", "Vínculo de cartão rotativo"}
-            << QStringList{"Clientes", "|", "Caixa", "|", "Venda direta", "Venda com cartão", "|", "Operador",
-                           "&Sair"}
+            << QStringList{"Venda direta", "Venda com cartão", "Caixa", "Movimentar crédito",
+                           "Vínculo de cartão rotativo"}
+            << QStringList{"Clientes", "|", "Caixa", "Adicionar crédito", "|", "Venda direta", "Venda com cartão",
+                           "|", "Operador", "&Sair"}
             << false;
         QTest::newRow("amx") << "amx"
                              << "admin" << QStringList{"Material", "Requisitantes", "&Sair"}
@@ -326,6 +327,10 @@ private slots:
         QVERIFY(!janela->mnuAjuda->menuAction()->isVisible());
         QVERIFY(!janela->mniLogoff->isVisible());
         QVERIFY(!janela->actMovimentacaoVenda->isVisible());
+        if (janela->ModuloVendas())
+            QCOMPARE(itens(janela->mnuMovimentarCredito),
+                     (QStringList{"Adicionar crédito", "Devolver crédito", "Transferir crédito",
+                                  "Estornar crédito"}));
     }
 
     // In req the utilities are gone and the requisition screen opens by itself.
