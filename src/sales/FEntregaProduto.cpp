@@ -100,6 +100,7 @@ TFrmEntregaProduto::TFrmEntregaProduto(QObject *dono) : T_FrmModeloCadastro(qobj
     FraIdentificarContaCartao->Iniciar_DataModules();
     FraListaProduto->Iniciar_DataModules();
 
+    FraIdentificarOperador->setFixedWidth(300);
     auto *topo = new QHBoxLayout;
     topo->addWidget(FraIdentificarOperador, 0, Qt::AlignTop);
     topo->addWidget(FraIdentificarContaCartao, 1);
@@ -119,7 +120,8 @@ TFrmEntregaProduto::TFrmEntregaProduto(QObject *dono) : T_FrmModeloCadastro(qobj
     ToolbarEntrega->DefinirPermissaoCustom(2, FuncionalidadeDesconto, 2);
     ToolbarEntrega->DefinirPermissaoCustom(3, -1, 0);
     ToolbarEntrega->DefinirPermissaoCustom(4, -1, 0);
-    ToolbarEntrega->DefinirPermissaoCustom(5, FuncionalidadeVendaEmLote, 1);
+    // The batch sale window is not part of this program yet: never shown.
+    ToolbarEntrega->DefinirPermissaoCustom(5, -2, 1);
     connect(ToolbarEntrega->actCustom1, &QAction::triggered, this, &TFrmEntregaProduto::ReiniciarEntrega);
     connect(ToolbarEntrega->actCustom2, &QAction::triggered, this, &TFrmEntregaProduto::ConcederDesconto);
     connect(ToolbarEntrega->actCustom3, &QAction::triggered, this, &TFrmEntregaProduto::FinalizarEntrega);
@@ -147,6 +149,8 @@ TFrmEntregaProduto::TFrmEntregaProduto(QObject *dono) : T_FrmModeloCadastro(qobj
     cboEstoque->setObjectName(QStringLiteral("cboEstoque"));
     cboUsuario = new QComboBox(TabVendas);
     cboUsuario->setObjectName(QStringLiteral("cboUsuario"));
+    cboEstoque->setMinimumWidth(200);
+    cboUsuario->setMinimumWidth(180);
     edtDataInicial = new QDateEdit(TabVendas);
     edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
     edtDataFinal = new QDateEdit(TabVendas);
@@ -231,8 +235,7 @@ TFrmEntregaProduto::TFrmEntregaProduto(QObject *dono) : T_FrmModeloCadastro(qobj
                                      ToolbarVendas->actAuditoria};
     for (QAction *a : padrao)
         a->setVisible(false);
-    // The batch sale window is not part of this program yet.
-    ToolbarEntrega->actCustom5->setVisible(false);
+    ToolbarVendas->actLocalizar->setVisible(true);
     ToolbarEntrega->OrganizarBotoes();
     ToolbarVendas->OrganizarBotoes();
     atualizarAcoesVendas();

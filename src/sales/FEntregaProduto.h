@@ -46,7 +46,6 @@ public:
     static constexpr int FuncionalidadeDesconto = 40;
     static constexpr int FuncionalidadeSaldoNegativo = 47;
     static constexpr int FuncionalidadeUsuarioInativo = 48;
-    static constexpr int FuncionalidadeVendaEmLote = 51;
     static constexpr int FuncionalidadeSelecionarUsuario = 56;
 
     enum class Etapa { Operador, Cartao, Produtos };

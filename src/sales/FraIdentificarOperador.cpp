@@ -30,7 +30,8 @@ TFraIdentificarOperador::TFraIdentificarOperador(QWidget *parent) : QFrame(paren
     layout->addWidget(lblOperador, 0, 0);
     layout->addWidget(edtOperador, 1, 0);
     layout->addWidget(lblLoginOperador, 1, 1);
-    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 2);
     edtOperador->installEventFilter(this);
 }
 

@@ -170,9 +170,12 @@ private slots:
         QCOMPARE(form.EtapaAtual(), TFrmEntregaProduto::Etapa::Cartao);
         QVERIFY(form.FraIdentificarOperador->edtOperador->isReadOnly());
         QVERIFY(!form.ToolbarEntrega->actCustom3->isEnabled());
+        QVERIFY(!form.ToolbarEntrega->actCustom5->isVisible()); // no batch sale window yet
+        QVERIFY(form.ToolbarVendas->actLocalizar->isVisible());
         QVERIFY(!form.ToolbarEntrega->actCustom2->isVisible() || !form.ToolbarEntrega->actCustom2->isEnabled());
         const QString estoqueAntes = estoque(1);
         tresProdutos();
+        testlib::salvarCaptura(m_form->grab(), QStringLiteral("venda-com-cartao.png"));
         QVERIFY(m_form->ToolbarEntrega->actCustom3->isEnabled());
         QVERIFY(m_form->FraIdentificarContaCartao->edtPesquisa->isReadOnly());
 
@@ -218,6 +221,7 @@ private slots:
         QVERIFY(!m_form->ToolbarVendas->actCustom1->isEnabled());
         m_form->ToolbarVendas->actLocalizar->trigger();
         QCOMPARE(m_form->DmVendas->dts->recordCount(), 1);
+        testlib::salvarCaptura(m_form->grab(), QStringLiteral("vendas-com-cartao-registradas.png"));
         QCOMPARE(m_form->DmVendas->dts->fieldByName(QStringLiteral("_TotalGeral"))->displayText(),
                  QStringLiteral("14,00"));
         QVERIFY(m_form->ToolbarVendas->actCustom1->isEnabled());
