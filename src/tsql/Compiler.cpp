@@ -2140,6 +2140,18 @@ public:
         if (n == QLatin1String("IDENT_CURRENT")) {
             argCount(e, 1, 1);
             CExpr a = str(e.args[0], scope, line);
+            if (a.isConst) {
+                // Before the first row, and after TRUNCATE TABLE, the current value is the seed.
+                const TableInfo *t = a.value.isNull() ? nullptr : m_env.catalog->findTable(a.value.toString().section(QLatin1Char('.'), -1).remove(QLatin1Char('[')).remove(QLatin1Char(']')));
+                if (!t || t->view || t->identityColumn() < 0)
+                    return constant(QVariant(), TypeInfo::decimal(18, 0));
+                const ColumnInfo &ic = t->columns[t->identityColumn()];
+                return make(QStringLiteral("COALESCE((SELECT CASE WHEN seq = %1 THEN %2 ELSE seq END FROM "
+                                           "%3sqlite_sequence WHERE name = %4), %2)")
+                                .arg(QString::number(ic.seed - ic.increment), QString::number(ic.seed),
+                                     t->temp ? QStringLiteral("temp.") : QString(), Compiler::quote(t->name)),
+                            TypeInfo::decimal(18, 0));
+            }
             return make(QStringLiteral("(SELECT CASE WHEN seq = 0 THEN NULL ELSE seq END FROM "
                                        "sqlite_sequence WHERE name = %1 COLLATE NOCASE)")
                             .arg(a.sql),
@@ -3087,10 +3099,33 @@ public:
         out.tempTable = t.temp;
         out.identity = t.identityColumn() >= 0;
         out.identityInsert = identityInsert;
+        // An increment other than 1: the session hands out the values, one per row, through tsql_ident.
+        QString identSql;
+        if (out.identity) {
+            const ColumnInfo &ic = t.columns[t.identityColumn()];
+            out.identityIncrement = ic.increment;
+            out.identitySeed = ic.seed;
+            if (ic.increment != 1 && !identityInsert) {
+                const qint64 hi = ic.type.type == Type::TinyInt    ? 255
+                                  : ic.type.type == Type::SmallInt ? 32767
+                                  : ic.type.type == Type::Int      ? INT32_MAX
+                                  : ic.type.isDecimal() && ic.type.precision < 19
+                                      ? pow10(ic.type.precision) - 1
+                                      : INT64_MAX;
+                const qint64 lo = ic.type.type == Type::TinyInt ? 0 : -hi;
+                identSql = QStringLiteral("tsql_ident('%1', %2, %3)")
+                               .arg(ic.type.isDecimal() ? QStringLiteral("numeric") : typeName(ic.type.type).toLower())
+                               .arg(lo)
+                               .arg(hi);
+                colSql.prepend(q(ic.name));
+            }
+        }
         const QString head =
             QStringLiteral("INSERT INTO %1 (%2) ").arg(t.sqlName(), colSql.join(QStringLiteral(", ")));
         if (s.defaultValues) {
-            out.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.sqlName());
+            out.sql = identSql.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.sqlName())
+                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                               .arg(t.sqlName(), colSql.first(), identSql);
             return out;
         }
         if (s.execSource) {
@@ -3100,7 +3135,8 @@ public:
         }
         if (s.select) {
             CompiledQuery sub = selectQuery(*s.select, nullptr, &types);
-            out.sql = head + sub.sql;
+            out.sql = identSql.isEmpty() ? head + sub.sql
+                                         : head + QStringLiteral("SELECT %1, * FROM (%2)").arg(identSql, sub.sql);
             return out;
         }
         QStringList rows;
@@ -3129,6 +3165,8 @@ public:
                 CExpr v = valueExpr(row[k], &empty);
                 vals << convert(v, ci.type, false, -1, s.line).sql;
             }
+            if (!identSql.isEmpty())
+                vals.prepend(identSql);
             rows << QLatin1Char('(') + vals.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         // Defaults added by ALTER TABLE are not known to SQLite: supply them for omitted columns.
@@ -3990,8 +4028,8 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
                       s.line);
         }
     }
-    if (identity >= 0 && t.columns[identity].increment != 1)
-        throw unsupported(QStringLiteral("IDENTITY com incremento diferente de 1 (tabela '%1')").arg(name), s.line);
+    if (identity >= 0 && t.columns[identity].increment == 0)
+        throw unsupported(QStringLiteral("IDENTITY com incremento zero (tabela '%1')").arg(name), s.line);
     if (!t.temp) {
         // constraints are objects of the database: their names are unique in it
         const auto namesOf = [](const TableInfo &table) {
@@ -4033,10 +4071,10 @@ QStringList Compiler::createTable(const Statement &s, TableInfo *out)
     QStringList sql;
     sql << QStringLiteral("CREATE %1TABLE %2 (%3)")
                .arg(t.temp ? QStringLiteral("TEMP ") : QString(), q(name), all.join(QStringLiteral(", ")));
-    if (identity >= 0 && t.columns[identity].seed != 1)
+    if (identity >= 0 && (t.columns[identity].seed != 1 || t.columns[identity].increment != 1))
         sql << QStringLiteral("INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
                    .arg(t.temp ? QStringLiteral("temp.") : QString(), quote(name),
-                        QString::number(t.columns[identity].seed - 1));
+                        QString::number(t.columns[identity].seed - t.columns[identity].increment));
     // Foreign keys need the table in the catalog first (self references).
     t.objectId = m_env.catalog->nextObjectId++;
     *out = t;

@@ -125,6 +125,8 @@ struct CompiledQuery
     bool identityInsert = false;
     bool tempTable = false; // the target is a temporary table
     bool identity = false;  // the target has an identity column
+    qint64 identitySeed = 1;
+    qint64 identityIncrement = 1;
     QVector<TableFunctionCall> tableCalls;
 };
 

@@ -168,6 +168,18 @@ __int128 divRound(__int128 a, __int128 b)
     return q;
 }
 
+// The next identity value of the running INSERT: tsql_ident(type name, lowest, highest).
+void fnIdent(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    FunctionContext *f = ctx(c);
+    const __int128 next = __int128(f->identityCurrent) + f->identityIncrement;
+    if (next < sqlite3_value_int64(argv[1]) || next > sqlite3_value_int64(argv[2]))
+        return fail(c, 8115,
+                    QStringLiteral("Arithmetic overflow error converting IDENTITY to data type %1.").arg(text(argv[0])));
+    f->identityCurrent = qint64(next);
+    sqlite3_result_int64(c, f->identityCurrent);
+}
+
 void fnDMul(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
@@ -952,6 +964,7 @@ void registerFunctions(sqlite3 *db, FunctionContext *context)
         {"like", 2, fnLike, true},
         {"like", 3, fnLike, true},
         {"tsql_err", 3, fnErr, false},
+        {"tsql_ident", 3, fnIdent, false},
         {"tsql_dmul", 3, fnDMul, true},
         {"tsql_ddiv", 3, fnDDiv, true},
         {"tsql_idiv", 2, fnIDiv, true},

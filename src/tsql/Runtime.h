@@ -82,6 +82,9 @@ struct FunctionContext
     // TRY_CAST and TRY_CONVERT call the conversion functions under a "tsql_try_" name: a value that does
     // not convert gives NULL there instead of the error.
     virtual bool quietConversions() const { return false; }
+    // The identity values of the running INSERT into a table whose increment is not 1 (tsql_ident).
+    qint64 identityCurrent = 0;
+    qint64 identityIncrement = 1;
 };
 void registerFunctions(sqlite3 *db, FunctionContext *context);
 // EOMONTH, DATEFROMPARTS, QUOTENAME, FORMAT.

@@ -367,6 +367,62 @@ public:
         }
     }
 
+    // The first column of the first row of a query of the engine's own, or a null value.
+    QVariant scalarRaw(const QString &sql, int line = 0)
+    {
+        sqlite3_stmt *st = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        if (rc != SQLITE_OK)
+            throwSqlite(rc, nullptr, line);
+        QVariant v;
+        const int step = sqlite3_step(st);
+        if (step == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+            v = qlonglong(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            throwSqlite(step, nullptr, line);
+        return v;
+    }
+
+    // Runs an INSERT into a table whose identity increment is not 1: tsql_ident hands out the values
+    // from the table's current identity value, which is written back afterwards.
+    template <class F>
+    qint64 withIdentity(const CompiledQuery &q, int line, F &&insert)
+    {
+        if (q.verb != QLatin1String("INSERT") || !q.identity || q.identityIncrement == 1)
+            return insert();
+        const QString seq = q.tempTable ? QStringLiteral("temp.sqlite_sequence") : QStringLiteral("sqlite_sequence");
+        const QString name = QString(q.table).replace(QLatin1Char('\''), QLatin1String("''"));
+        const QVariant stored =
+            scalarRaw(QStringLiteral("SELECT seq FROM %1 WHERE name = '%2'").arg(seq, name), line);
+        const qint64 start = stored.isNull() ? q.identitySeed - q.identityIncrement : stored.toLongLong();
+        const qint64 savedCurrent = identityCurrent, savedIncrement = identityIncrement;
+        identityCurrent = start;
+        identityIncrement = q.identityIncrement;
+        qint64 n = 0;
+        try {
+            n = insert();
+        } catch (...) {
+            identityCurrent = savedCurrent;
+            identityIncrement = savedIncrement;
+            throw;
+        }
+        qint64 last = identityCurrent;
+        identityCurrent = savedCurrent;
+        identityIncrement = savedIncrement;
+        if (q.identityInsert && q.identityIncrement < 0) {
+            // an explicit value moves the current one only in the direction of the increment
+            const TableInfo *t = catalog.findTable(q.table);
+            const QVariant lowest =
+                t ? scalarRaw(QStringLiteral("SELECT min(rowid) FROM %1").arg(t->sqlName()), line) : QVariant();
+            last = lowest.isNull() ? start : std::min(start, lowest.toLongLong());
+        } else if (q.identityInsert) {
+            return n; // SQLite keeps the highest value
+        }
+        execRaw(QStringLiteral("UPDATE %1 SET seq = %2 WHERE name = '%3'").arg(seq).arg(last).arg(name), line);
+        return n;
+    }
+
     sqlite3_stmt *prepare(const QString &sql, const CompiledQuery *q, int line)
     {
         if (q && !q->tableCalls.isEmpty())
@@ -1071,7 +1127,8 @@ public:
                 if (t->identityColumn() >= 0)
                     execRaw(QStringLiteral("UPDATE %1sqlite_sequence SET seq = %2 WHERE name = '%3'")
                                 .arg(t->temp ? QStringLiteral("temp.") : QString())
-                                .arg(t->columns[t->identityColumn()].seed - 1)
+                                .arg(t->columns[t->identityColumn()].seed -
+                                     t->columns[t->identityColumn()].increment)
                                 .arg(QString(t->name).replace(QLatin1Char('\''), QLatin1String("''"))),
                             s.line);
                 return 0;
@@ -2485,7 +2542,8 @@ public:
                     if (s.kind == SK::Insert && s.execSource)
                         changes = insertExec(s);
                     else
-                        changes = run(*c, s.line, [](sqlite3_stmt *) {});
+                        changes = withIdentity(c->query, s.line,
+                                               [&] { return run(*c, s.line, [](sqlite3_stmt *) {}); });
                 } catch (...) {
                     if (target)
                         clearCapture(key, triggerLevel);
@@ -2756,10 +2814,14 @@ public:
                                        "definition."),
                         s.line);
                 }
-                for (const QVector<QVariant> &row : rs.rows) {
-                    params = row;
-                    total += run(*c, s.line, [](sqlite3_stmt *) {});
-                }
+                total += withIdentity(c->query, s.line, [&] {
+                    qint64 rows = 0;
+                    for (const QVector<QVariant> &row : rs.rows) {
+                        params = row;
+                        rows += run(*c, s.line, [](sqlite3_stmt *) {});
+                    }
+                    return rows;
+                });
             } catch (...) {
                 params = callerParams;
                 paramTypes = callerTypes;

@@ -118,6 +118,65 @@ private slots:
                     "SET IDENTITY_INSERT B ON SET IDENTITY_INSERT B OFF INSERT INTO A (x) VALUES (2) "
                     "SELECT Id FROM A ORDER BY Id",
                     "5;6");
+        // identities with any seed and increment
+        row("identity with an increment",
+            "CREATE TABLE T (Id INT IDENTITY(10, 5) PRIMARY KEY, x INT)\nGO\nINSERT T (x) VALUES (1) "
+            "INSERT T (x) VALUES (2), (3) SELECT Id FROM T ORDER BY Id SELECT SCOPE_IDENTITY(), @@IDENTITY, "
+            "IDENT_CURRENT('T')",
+            "20,20,20");
+        row("identity counting down",
+            "CREATE TABLE T (Id INT IDENTITY(-1, -1) PRIMARY KEY, x INT)\nGO\nINSERT T (x) VALUES (1) "
+            "INSERT T (x) SELECT x FROM T INSERT T DEFAULT VALUES SELECT Id FROM T ORDER BY Id DESC",
+            "-1;-2;-3");
+        row("identity of insert select follows its order",
+            "CREATE TABLE S (v INT)\nGO\nINSERT S VALUES (3), (1), (2)\nGO\n"
+            "CREATE TABLE T (Id INT IDENTITY(100, -10) PRIMARY KEY, v INT)\nGO\n"
+            "INSERT T (v) SELECT v FROM S ORDER BY v SELECT Id, v FROM T ORDER BY Id",
+            "80,3;90,2;100,1");
+        row("ident_current before the first row is the seed",
+            "CREATE TABLE T (Id INT IDENTITY(7, 3) PRIMARY KEY, x INT)\nGO\n"
+            "CREATE TABLE U (Id INT IDENTITY PRIMARY KEY, x INT)\nGO\nSELECT IDENT_CURRENT('T'), IDENT_CURRENT('dbo.U')",
+            "7,1");
+        row("truncate starts again at the seed",
+            "CREATE TABLE T (Id INT IDENTITY(10, 5) PRIMARY KEY, x INT)\nGO\nINSERT T (x) VALUES (1), (2) "
+            "TRUNCATE TABLE T SELECT IDENT_CURRENT('T') INSERT T (x) VALUES (3) SELECT Id FROM T",
+            "10");
+        row("deleted identities are not given again",
+            "CREATE TABLE T (Id INT IDENTITY(0, 2) PRIMARY KEY, x INT)\nGO\nINSERT T (x) VALUES (1), (2), (3) "
+            "DELETE T INSERT T (x) VALUES (4) SELECT Id FROM T",
+            "6");
+        row("explicit value above a rising identity",
+            "CREATE TABLE T (Id INT IDENTITY(10, 5) PRIMARY KEY, x INT)\nGO\nINSERT T (x) VALUES (1) "
+            "SET IDENTITY_INSERT T ON INSERT T (Id, x) VALUES (100, 2) SET IDENTITY_INSERT T OFF "
+            "INSERT T (x) VALUES (3) SELECT Id FROM T ORDER BY Id",
+            "10;100;105");
+        row("explicit values against a falling identity",
+            "CREATE TABLE T (Id INT IDENTITY(-1, -1) PRIMARY KEY, x INT)\nGO\nINSERT T (x) VALUES (1) "
+            "SET IDENTITY_INSERT T ON INSERT T (Id, x) VALUES (50, 2) SET IDENTITY_INSERT T OFF "
+            "INSERT T (x) VALUES (3) "
+            "SET IDENTITY_INSERT T ON INSERT T (Id, x) VALUES (-10, 4) SET IDENTITY_INSERT T OFF "
+            "INSERT T (x) VALUES (5) SELECT Id FROM T ORDER BY Id",
+            "-11;-10;-2;-1;50");
+        row("identity beyond its type",
+            "CREATE TABLE T (Id TINYINT IDENTITY(250, 5) PRIMARY KEY, x INT)\nGO\nINSERT T (x) VALUES (1), (2)"
+            "\nGO\nINSERT T (x) VALUES (3)",
+            "erro 8115");
+        row("identity of insert exec",
+            "CREATE PROCEDURE P AS SELECT 7 UNION ALL SELECT 8\nGO\n"
+            "CREATE TABLE T (Id INT IDENTITY(1, 3) PRIMARY KEY, x INT)\nGO\n"
+            "INSERT T (x) EXEC P SELECT Id, x FROM T ORDER BY Id",
+            "1,7;4,8");
+        row("identity of temporary tables",
+            "CREATE TABLE #T (Id INT IDENTITY(5, 5), x INT) DECLARE @t TABLE (Id INT IDENTITY(-2, -2), x INT) "
+            "INSERT #T (x) VALUES (1), (2) INSERT @t (x) VALUES (1), (2) "
+            "SELECT a.Id, b.Id FROM #T a JOIN @t b ON a.x = b.x ORDER BY a.x",
+            "5,-2;10,-4");
+        row("identity from a trigger",
+            "CREATE TABLE T (Id INT IDENTITY(1, 1) PRIMARY KEY, x INT)\nGO\n"
+            "CREATE TABLE L (Id INT IDENTITY(1000, -100) PRIMARY KEY, x INT)\nGO\n"
+            "CREATE TRIGGER TrT ON T AFTER INSERT AS INSERT L (x) SELECT x FROM inserted\nGO\n"
+            "INSERT T (x) VALUES (1), (2) SELECT SCOPE_IDENTITY(), @@IDENTITY",
+            "2,900");
         // objects
         row("truncate a referenced table",
             "CREATE TABLE P (Id INT PRIMARY KEY)\nGO\nCREATE TABLE C (Id INT, P INT REFERENCES P (Id))\nGO\n"
