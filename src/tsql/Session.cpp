@@ -176,6 +176,10 @@ public:
     int savepointSerial = 0;
     sqlite3_stmt *beginStmt = nullptr;
     sqlite3_stmt *commitStmt = nullptr;
+    // Rows changed per table (lower-case name) since its statistics were last taken, and the rows these
+    // statistics counted.
+    QHash<QString, qint64> modifiedRows;
+    QHash<QString, qint64> countedRows;
 
     ~SessionPrivate() override
     {
@@ -2560,10 +2564,69 @@ public:
                 return changes;
             },
             c->query.tempTable);
+        if (target && n > 0)
+            modifiedRows[key] += n;
         rowCount = n;
         result->rowsAffected = n;
         lastError = 0;
         return Flow::Normal;
+    }
+
+    // Keeps the planner's statistics of a table current, as the server does on its own: once the rows
+    // changed since they were taken reach 500 plus a fifth of the rows they counted, the table is
+    // analysed again (a sample of each index) when no transaction is open. Statistics only guide the
+    // plan; a failure to take them is no failure of the batch.
+    void refreshStatistics()
+    {
+        if (modifiedRows.isEmpty() || tranCount > 0 || sqlite3_get_autocommit(db) == 0)
+            return;
+        for (auto it = modifiedRows.begin(); it != modifiedRows.end();) {
+            const TableInfo *t = catalog.findTable(it.key());
+            if (!t || t->temp || t->view) {
+                it = modifiedRows.erase(it);
+                continue;
+            }
+            auto counted = countedRows.find(it.key());
+            if (counted == countedRows.end())
+                counted = countedRows.insert(it.key(), statisticsRows(t->name));
+            if (it.value() < 500 + counted.value() / 5) {
+                ++it;
+                continue;
+            }
+            try {
+                execRaw(QStringLiteral("ANALYZE %1").arg(t->sqlName()));
+            } catch (const Error &) {
+            }
+            countedRows.remove(it.key());
+            it = modifiedRows.erase(it);
+        }
+    }
+
+    // A database that never had statistics (made before they were kept) gets them once.
+    void firstStatistics()
+    {
+        try {
+            if (catalog.tables.isEmpty() ||
+                scalarRaw(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"))
+                        .toLongLong() > 0)
+                return;
+            execRaw(QStringLiteral("ANALYZE"));
+        } catch (const Error &) {
+        }
+    }
+
+    // The rows of a table as its statistics last counted them, 0 when it has none.
+    qint64 statisticsRows(const QString &table)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT max(CAST(stat AS INTEGER)) FROM sqlite_stat1 WHERE tbl = ?", -1, &st,
+                               nullptr) != SQLITE_OK)
+            return 0;
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        const qint64 rows = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        return rows;
     }
 
     void fireTriggers(const TableInfo &table, const QVector<std::shared_ptr<TriggerDefinition>> &triggers,
@@ -3376,6 +3439,8 @@ public:
         execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
         execRaw(QStringLiteral("PRAGMA recursive_triggers = OFF"));
         execRaw(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        // statistics from a sample of each index, so that taking them stays quick on large tables
+        execRaw(QStringLiteral("PRAGMA analysis_limit = 1000"));
         beginStmt = prepare(QStringLiteral("BEGIN IMMEDIATE"), nullptr, 0);
         commitStmt = prepare(QStringLiteral("COMMIT"), nullptr, 0);
     }
@@ -3483,6 +3548,7 @@ std::unique_ptr<Session> Session::open(const QString &file, const QString &login
         throw Error(18456, 14, 1, QStringLiteral("Login failed for user '%1'.").arg(login));
     p->login = login;
     p->loadCatalog();
+    p->firstStatistics();
     return std::unique_ptr<Session>(new Session(std::move(p)));
 }
 
@@ -3517,12 +3583,28 @@ void Session::setLogin(const QString &login, const QString &password)
 
 ExecResult Session::execute(const QString &batch, const QVector<QVariant> &params)
 {
-    return d->execute(batch, params);
+    ExecResult r;
+    try {
+        r = d->execute(batch, params);
+    } catch (...) {
+        d->refreshStatistics();
+        throw;
+    }
+    d->refreshStatistics();
+    return r;
 }
 
 ExecResult Session::callProcedure(const QString &name, const QVector<ProcedureArgument> &arguments)
 {
-    return d->callProcedure(name, arguments);
+    ExecResult r;
+    try {
+        r = d->callProcedure(name, arguments);
+    } catch (...) {
+        d->refreshStatistics();
+        throw;
+    }
+    d->refreshStatistics();
+    return r;
 }
 
 QVector<ProcedureParameter> Session::procedureParameters(const QString &name)
