@@ -1410,6 +1410,23 @@ public:
                 esc = QStringLiteral(" ESCAPE ") + valueExpr(e.args[2], scope).sql;
             c.sql = QStringLiteral("(%1 %2LIKE %3%4)")
                         .arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), p.sql, esc);
+            // A column against a pattern with a fixed start: every match sorts from that start up to the
+            // start followed by the last character, a range an index of the column can find.
+            if (!e.negated && e.args.size() < 3 && e.args[0]->kind == EK::Column && p.isConst &&
+                !p.value.isNull()) {
+                const QString pattern = p.value.toString();
+                int n = 0;
+                while (n < pattern.size() && pattern[n] != QLatin1Char('%') && pattern[n] != QLatin1Char('_') &&
+                       pattern[n] != QLatin1Char('['))
+                    ++n;
+                QString start = pattern.left(n);
+                while (start.endsWith(QLatin1Char(' ')))
+                    start.chop(1);
+                if (!start.isEmpty())
+                    c.sql = QStringLiteral("(%1 AND %2 >= %3 COLLATE TSQL AND %2 < %4 COLLATE TSQL)")
+                                .arg(c.sql, a.sql, Compiler::quote(start),
+                                     Compiler::quote(start + QChar(0xFFFF)));
+            }
             return c;
         }
         case EK::IsNull: {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -52,11 +53,61 @@ FunctionContext *ctx(sqlite3_context *c)
 const QString kOverflowNumeric =
     QStringLiteral("Arithmetic overflow error converting expression to data type numeric.");
 
+// -1, 0 or 1 as two key texts sort.
+int keyOrder(const char16_t *a, int na, const char16_t *b, int nb)
+{
+    const int n = std::min(na, nb);
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// The collations on the stored UTF-8 text. Plain ASCII texts, most of them, are compared in place: the
+// case-insensitive order ignoring trailing blanks, and then lower case first when the case counts.
 int collate(void *mode, int na, const void *a, int nb, const void *b)
 {
-    const QString sa = QString::fromRawData(static_cast<const QChar *>(a), na / 2);
-    const QString sb = QString::fromRawData(static_cast<const QChar *>(b), nb / 2);
-    return collationCompare(sa, sb, static_cast<Collation>(reinterpret_cast<quintptr>(mode)));
+    const auto *x = static_cast<const unsigned char *>(a);
+    const auto *y = static_cast<const unsigned char *>(b);
+    const Collation c = static_cast<Collation>(reinterpret_cast<quintptr>(mode));
+    bool ascii = true;
+    for (int i = 0; ascii && i < na; ++i)
+        ascii = x[i] < 0x80;
+    for (int i = 0; ascii && i < nb; ++i)
+        ascii = y[i] < 0x80;
+    while (na > 0 && x[na - 1] == ' ')
+        --na;
+    while (nb > 0 && y[nb - 1] == ' ')
+        --nb;
+    if (!ascii) {
+        char16_t ka[256], kb[256];
+        int la = -1, lb = -1;
+        if (c != Collation::CsAs && (la = latinKeys(x, na, ka, 256, false)) >= 0 &&
+            (lb = latinKeys(y, nb, kb, 256, false)) >= 0) {
+            const int primary = keyOrder(ka, la, kb, lb);
+            if (primary != 0 || c == Collation::CiAi)
+                return primary;
+            la = latinKeys(x, na, ka, 256, true);
+            lb = latinKeys(y, nb, kb, 256, true);
+            return keyOrder(ka, la, kb, lb);
+        }
+        return collationCompare(QString::fromUtf8(static_cast<const char *>(a), na),
+                                QString::fromUtf8(static_cast<const char *>(b), nb), c);
+    }
+    const int n = std::min(na, nb);
+    for (int i = 0; i < n; ++i) {
+        const int u = x[i] >= 'A' && x[i] <= 'Z' ? x[i] + 32 : x[i];
+        const int v = y[i] >= 'A' && y[i] <= 'Z' ? y[i] + 32 : y[i];
+        if (u != v)
+            return u < v ? -1 : 1;
+    }
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    if (c == Collation::CsAs)
+        for (int i = 0; i < n; ++i)
+            if (x[i] != y[i])
+                return x[i] >= 'a' && x[i] <= 'z' ? -1 : 1;
+    return 0;
 }
 
 // tsql_like(value, pattern, escape or NULL, collation): LIKE under a COLLATE clause.
@@ -120,6 +171,38 @@ int asciiLike(const unsigned char *v, int nv, const unsigned char *p, int np)
     }
 }
 
+// LIKE of key texts (see latinKeys) against a pattern without sets: what likeMatch answers.
+int keyLike(const char16_t *v, int nv, const char16_t *p, int np)
+{
+    int vi = 0, pi = 0, starP = -1, starV = 0;
+    for (;;) {
+        if (pi < np && p[pi] == u'%') {
+            while (pi < np && p[pi] == u'%')
+                ++pi;
+            if (pi == np)
+                return 1;
+            starP = pi;
+            starV = vi;
+            continue;
+        }
+        if (pi == np) {
+            int k = vi;
+            while (k < nv && v[k] == u' ')
+                ++k;
+            if (k == nv)
+                return 1;
+        } else if (vi < nv && (p[pi] == u'_' || p[pi] == v[vi])) {
+            ++vi;
+            ++pi;
+            continue;
+        }
+        if (starP < 0 || starV >= nv)
+            return 0;
+        pi = starP;
+        vi = ++starV;
+    }
+}
+
 void fnLike(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
@@ -132,6 +215,12 @@ void fnLike(sqlite3_context *c, int argc, sqlite3_value **argv)
         const int fast = p && v ? asciiLike(v, nv, p, np) : -1;
         if (fast >= 0)
             return sqlite3_result_int(c, fast);
+        // Latin texts: compared by their keys without building strings
+        char16_t kv[256], kp[256];
+        const int lv = v ? latinKeys(v, nv, kv, 256, true) : -1;
+        const int lp = lv >= 0 && p ? latinKeys(p, np, kp, 256, true) : -1;
+        if (lp >= 0 && std::find(kp, kp + lp, u'[') == kp + lp)
+            return sqlite3_result_int(c, keyLike(kv, lv, kp, lp));
     }
     QChar esc;
     if (argc == 3) {
@@ -954,11 +1043,11 @@ private:
 
 void registerFunctions(sqlite3 *db, FunctionContext *context)
 {
-    sqlite3_create_collation(db, "TSQL", SQLITE_UTF16_ALIGNED, reinterpret_cast<void *>(quintptr(Collation::CiAs)),
+    sqlite3_create_collation(db, "TSQL", SQLITE_UTF8, reinterpret_cast<void *>(quintptr(Collation::CiAs)),
                              collate);
-    sqlite3_create_collation(db, "TSQL_CS_AS", SQLITE_UTF16_ALIGNED,
+    sqlite3_create_collation(db, "TSQL_CS_AS", SQLITE_UTF8,
                              reinterpret_cast<void *>(quintptr(Collation::CsAs)), collate);
-    sqlite3_create_collation(db, "TSQL_CI_AI", SQLITE_UTF16_ALIGNED,
+    sqlite3_create_collation(db, "TSQL_CI_AI", SQLITE_UTF8,
                              reinterpret_cast<void *>(quintptr(Collation::CiAi)), collate);
     static const Fn fns[] = {
         {"like", 2, fnLike, true},

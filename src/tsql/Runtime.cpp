@@ -340,10 +340,113 @@ QString collationKey(const QString &s, Collation c)
     return foldCase(s.normalized(QString::NormalizationForm_C));
 }
 
+namespace {
+
+// For each character of the Latin blocks, its key without accents and case, and its key without case;
+// 0 where either is not a single character.
+struct LatinKeyTable
+{
+    static constexpr int kSize = 0x250;
+    char16_t primary[kSize];
+    char16_t secondary[kSize];
+    LatinKeyTable()
+    {
+        for (int c = 0; c < kSize; ++c) {
+            const QString s{QChar(char16_t(c))};
+            const QString p = foldCase(stripAccents(s));
+            const QString q = foldCase(s.normalized(QString::NormalizationForm_C));
+            const bool single = p.size() == 1 && q.size() == 1;
+            primary[c] = single ? p[0].unicode() : 0;
+            secondary[c] = single ? q[0].unicode() : 0;
+        }
+    }
+};
+
+const LatinKeyTable &latinKeyTable()
+{
+    static const LatinKeyTable table;
+    return table;
+}
+
+// Compares two key texts as QString::compare does: -1, 0 or 1.
+int compareKeys(const char16_t *a, int na, const char16_t *b, int nb)
+{
+    const int n = std::min(na, nb);
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+} // namespace
+
+int latinKeys(const unsigned char *utf8, int bytes, char16_t *out, int cap, bool accents)
+{
+    const LatinKeyTable &t = latinKeyTable();
+    const char16_t *keys = accents ? t.secondary : t.primary;
+    int n = 0;
+    for (int i = 0; i < bytes; ++n) {
+        if (n >= cap)
+            return -1;
+        unsigned c = utf8[i];
+        if (c < 0x80) {
+            ++i;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < bytes && (utf8[i + 1] & 0xC0) == 0x80) {
+            c = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+            i += 2;
+            if (c < 0x80 || c >= unsigned(LatinKeyTable::kSize))
+                return -1;
+        } else if (c == 0xEF && i + 2 < bytes && utf8[i + 1] == 0xBF && utf8[i + 2] == 0xBF) {
+            // U+FFFF, the end of the ranges a LIKE start gives, is its own key
+            out[n] = 0xFFFF;
+            i += 3;
+            continue;
+        } else {
+            return -1;
+        }
+        const char16_t k = keys[c];
+        if (!k)
+            return -1;
+        out[n] = k;
+    }
+    return n;
+}
+
+int latinKeys(const QChar *text, int size, char16_t *out, int cap, bool accents)
+{
+    if (size > cap)
+        return -1;
+    const LatinKeyTable &t = latinKeyTable();
+    const char16_t *keys = accents ? t.secondary : t.primary;
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0xFFFF) {
+            out[i] = c;
+            continue;
+        }
+        if (c >= LatinKeyTable::kSize || !keys[c])
+            return -1;
+        out[i] = keys[c];
+    }
+    return size;
+}
+
 int collationCompare(const QString &a, const QString &b, Collation c)
 {
     const int na = trimmedLength(a);
     const int nb = trimmedLength(b);
+    if (c != Collation::CsAs && na <= 256 && nb <= 256) {
+        // Latin texts: the same keys, one character at a time, without building strings
+        char16_t ka[256], kb[256];
+        if (latinKeys(a.constData(), na, ka, 256, false) >= 0 && latinKeys(b.constData(), nb, kb, 256, false) >= 0) {
+            const int primary = compareKeys(ka, na, kb, nb);
+            if (primary != 0 || c == Collation::CiAi)
+                return primary;
+            latinKeys(a.constData(), na, ka, 256, true);
+            latinKeys(b.constData(), nb, kb, 256, true);
+            return compareKeys(ka, na, kb, nb);
+        }
+    }
     if (c == Collation::CiAi) {
         const int r = QString::compare(collationKey(a.left(na), c), collationKey(b.left(nb), c));
         return r < 0 ? -1 : r > 0 ? 1 : 0;

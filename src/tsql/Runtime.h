@@ -39,6 +39,12 @@ bool likeMatch(const QString &value, const QString &pattern, QChar escape = QCha
                Collation c = Collation::CiAs);
 // Case folding used by the collation.
 QString foldCase(const QString &s);
+// Texts of the Latin blocks (below U+0250), where each character has a one-character key: the UTF-8 text
+// decoded into out as the keys of its characters, without accents (primary) or with them; -1 when the
+// text holds any other character or more than cap of them.
+int latinKeys(const unsigned char *utf8, int bytes, char16_t *out, int cap, bool accents);
+// The same from UTF-16.
+int latinKeys(const QChar *text, int size, char16_t *out, int cap, bool accents);
 // The text a collation compares character by character (folded case, accents removed ...).
 QString collationKey(const QString &s, Collation c);
 

@@ -299,6 +299,84 @@ private slots:
         }
     }
 
+    // Latin texts are compared and matched by per-character keys; they must answer as the general rules:
+    // letters without accents and case first, then the accents, trailing blanks never counting.
+    void latinTextsAgreeWithTheGeneralRules()
+    {
+        const QStringList words = {
+            QStringLiteral("Pão"),      QStringLiteral("pao"),     QStringLiteral("PÃO"),   QStringLiteral("paó"),
+            QStringLiteral("Pão  "),    QStringLiteral("Pa\u0303o"), QStringLiteral("Água"), QStringLiteral("agua"),
+            QStringLiteral("straße"),   QStringLiteral("strasse"), QStringLiteral("Øre"),   QStringLiteral("ore"),
+            QStringLiteral("æble"),     QStringLiteral("İzmir"),   QStringLiteral("izmir"), QStringLiteral("Ωmega"),
+            QStringLiteral("ǅemal"),    QStringLiteral("ǆemal"),   QStringLiteral(""),      QStringLiteral("Pa"),
+            QStringLiteral("pá"),       QStringLiteral("Ação"),    QStringLiteral("acao"),  QStringLiteral("ÇÃO")};
+        auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+        auto trimmed = [](QString t) {
+            while (t.endsWith(QLatin1Char(' ')))
+                t.chop(1);
+            return t;
+        };
+        auto reference = [&](const QString &a, const QString &b, tsql::Collation c) {
+            const QString ta = trimmed(a), tb = trimmed(b);
+            int r = sign(QString::compare(tsql::collationKey(ta, tsql::Collation::CiAi),
+                                          tsql::collationKey(tb, tsql::Collation::CiAi)));
+            if (r == 0 && c != tsql::Collation::CiAi)
+                r = sign(QString::compare(tsql::collationKey(ta, tsql::Collation::CiAs),
+                                          tsql::collationKey(tb, tsql::Collation::CiAs)));
+            if (r == 0 && c == tsql::Collation::CsAs) {
+                const QString na = tsql::collationKey(ta, c), nb = tsql::collationKey(tb, c);
+                for (int i = 0; r == 0 && i < std::min(na.size(), nb.size()); ++i)
+                    if (na[i] != nb[i])
+                        r = na[i].isLower() ? -1 : 1;
+            }
+            return r;
+        };
+        const struct
+        {
+            const char *clause;
+            tsql::Collation collation;
+        } collations[] = {{"", tsql::Collation::CiAs},
+                          {" COLLATE Latin1_General_CI_AI", tsql::Collation::CiAi},
+                          {" COLLATE Latin1_General_CS_AS", tsql::Collation::CsAs}};
+        for (const auto &k : collations) {
+            const QString sql = QStringLiteral("SELECT CASE WHEN ?%1 = ? THEN 0 WHEN ?%1 < ? THEN -1 ELSE 1 END")
+                                    .arg(QLatin1String(k.clause));
+            for (const QString &a : words)
+                for (const QString &b : words) {
+                    const int got = m_session->execute(sql, {a, b, a, b}).resultSets[0].rows[0][0].toInt();
+                    QVERIFY2(got == reference(a, b, k.collation),
+                             qPrintable(QStringLiteral("%1 %2 %3").arg(a, b, QLatin1String(k.clause))));
+                }
+        }
+        // LIKE, and a column's LIKE with a fixed start (which an index range narrows first)
+        m_session->execute(QStringLiteral("CREATE TABLE TbPalavra (Id INT IDENTITY PRIMARY KEY, Nome NVARCHAR(20))\n"
+                                          "CREATE INDEX IX_TbPalavra_Nome ON TbPalavra (Nome)"));
+        for (const QString &w : words)
+            m_session->execute(QStringLiteral("INSERT INTO TbPalavra (Nome) VALUES (?)"), {w});
+        const QStringList patterns = {
+            QStringLiteral("pa%"),  QStringLiteral("PÃ%"),  QStringLiteral("pã_"),  QStringLiteral("%ão"),
+            QStringLiteral("á%"),   QStringLiteral("str%e"), QStringLiteral("stra_e"), QStringLiteral("ø%"),
+            QStringLiteral("Æ%"),   QStringLiteral("i%"),   QStringLiteral("ǆ%"),    QStringLiteral("%ÇÃ%"),
+            QStringLiteral("Pão "), QStringLiteral("Pa"),   QStringLiteral("pa\u0303%")};
+        for (const QString &pattern : patterns) {
+            int expected = 0;
+            for (const QString &w : words) {
+                const bool match = tsql::likeMatch(w, pattern);
+                expected += match;
+                const int got = m_session->execute(QStringLiteral("SELECT CASE WHEN ? LIKE ? THEN 1 ELSE 0 END"),
+                                                   {w, pattern})
+                                    .resultSets[0].rows[0][0].toInt();
+                QVERIFY2(got == int(match), qPrintable(w + QLatin1Char(' ') + pattern));
+            }
+            const QString literal = QString(pattern).replace(QLatin1Char('\''), QLatin1String("''"));
+            const int got = m_session
+                                ->execute(QStringLiteral("SELECT COUNT(*) FROM TbPalavra WHERE Nome LIKE N'%1'")
+                                              .arg(literal))
+                                .resultSets[0].rows[0][0].toInt();
+            QVERIFY2(got == expected, qPrintable(pattern));
+        }
+    }
+
     void nulInLiteral()
     {
         const QString nul(QChar(0));
