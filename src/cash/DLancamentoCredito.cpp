@@ -68,7 +68,8 @@ TDmLancamentoCredito::TDmLancamentoCredito(QObject *parent, T_DmModeloConexao *c
         ->setDisplayFormat(QStringLiteral(",0.00"));
     dtsComprovanteCaixa->addField(QStringLiteral("ContaDescricao"), db::FieldType::String, 50);
 
-    // A movement's observation may be NULL: only one that names a reversal leaves the list.
+    // A movement's observation may be NULL: only one that names a reversal leaves the list. Only
+    // credits are listed; returns and transfers out are not additions to undo.
     dtsCreditoEstornar = new db::DataSet(dts->connection(), this);
     dtsCreditoEstornar->setObjectName(QStringLiteral("dtsCreditoEstornar"));
     dtsCreditoEstornar->setSql(QStringLiteral(
@@ -85,6 +86,7 @@ TDmLancamentoCredito::TDmLancamentoCredito(QObject *parent, T_DmModeloConexao *c
         "AND    c.NumeroCartaoPermanente = :NumeroCartaoPermanente \r\n"
         "AND    CHARINDEX( 'Estorn', ISNULL( cm.Observacao, '' ) ) = 0 \r\n"
         "AND    cm.IdCaixaMovimentacaoEstornada IS NULL \r\n"
+        "AND    lcr.Valor > 0 \r\n"
         "AND    lcr.IdLancamentoConsumo IS NULL \r\n"
         "AND    lcr.IdProdutoMovimentacao IS NULL \r\n"
         "ORDER  BY cm.DataHoraMovimentacao, cm.IdCaixaMovimentacao"));

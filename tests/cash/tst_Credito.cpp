@@ -381,8 +381,14 @@ private slots:
             "EXEC SpLancamentoCreditoInserir @IdConta = @c, @IdLancamentoConsumo = NULL, "
             "@IdCaixaMovimentacao = @m, "
             "@IdProdutoMovimentacao = NULL, @IdUsuarioDevolucaoCredito = NULL, @Observacao = NULL, @Valor = "
-            "5"));
-        QCOMPARE(saldo(1002), QStringLiteral("67.00"));
+            "5 "
+            // a return is no credit to reverse
+            "EXEC SpCaixaMovimentacaoGravar @IdCaixaAbertura = 1, @Observacao = '', @IdCaixaMovimentacao = "
+            "@m OUTPUT "
+            "EXEC SpLancamentoCreditoInserir @IdConta = @c, @IdCaixaMovimentacao = @m, "
+            "@IdUsuarioDevolucaoCredito = 1, "
+            "@Valor = -3"));
+        QCOMPARE(saldo(1002), QStringLiteral("64.00"));
         const int idAbertura =
             valor(QStringLiteral("SELECT MAX(IdCaixaAbertura) FROM TbCaixaAbertura")).toInt();
         QCOMPARE(idAbertura, 1);
@@ -403,7 +409,7 @@ private slots:
         const int reversed = creditos->fieldByName(QStringLiteral("IdCaixaMovimentacao"))->asInteger();
         tela.Finalizar();
         QCOMPARE(m_autorizacoes.size(), 1);
-        QCOMPARE(saldo(1002), QStringLiteral("17.00"));
+        QCOMPARE(saldo(1002), QStringLiteral("14.00"));
         QCOMPARE(saldoCaixaDinheiro(), QStringLiteral("0.00"));
         QCOMPARE(lancamentosUltimaMovimentacao(), (QStringList{"REC DIN -100.00", "REC DIN 50.00"}));
         QCOMPARE(ultimaAuditoria(),
@@ -493,6 +499,28 @@ private slots:
         QVERIFY(!tela.FraOrigem->Identificado());
         QVERIFY(!tela.FraDestino->Identificado());
         QCOMPARE(tela.focusWidget(), tela.FraOrigem->edtPesquisa);
+    }
+
+    // The server keeps money paid out of an account within its balance, whichever client sends it.
+    void servidorRecusaRetiradaAlemDoSaldo()
+    {
+        const QString antes = contagem();
+        TDmLancamentoCredito dm;
+        const int conta =
+            valor(QStringLiteral("SELECT ct.IdConta FROM TbConta ct INNER JOIN TbCliente c ON "
+                                 "c.IdCliente = ct.IdCliente WHERE c.NumeroCartaoPermanente = 1002"))
+                .toInt();
+        QCOMPARE(mensagemDe([&] {
+                     dm.InserirLancamentoCredito(conta, 0, QStringLiteral("x"), 1,
+                                                 Money::fromString("-12.01"), 0, 0);
+                 }),
+                 QStringLiteral("O saldo da conta não é suficiente para retirar este valor."));
+        QCOMPARE(contagem(), antes);
+        QCOMPARE(mensagemDe([&] {
+                     dm.InserirLancamentoCredito(conta, 0, QString(), 1, Money::fromString("-12.00"), 0, 0);
+                 }),
+                 QString());
+        QCOMPARE(saldo(1002), QStringLiteral("0.00"));
     }
 
     // The destination's credit fails: the transfer reports it and both balances stay.
