@@ -247,6 +247,20 @@ bool T_FrmModeloCadastro::ExecutarAcaoPorTecla(const QString &tecla)
 
 bool T_FrmModeloCadastro::TeclaPressionada(QKeyEvent *evento)
 {
+    // Ctrl+PageDown / Ctrl+PageUp go to the next / previous page the operator may see (Ctrl+Tab
+    // belongs to the main window's child windows).
+    if (evento->modifiers() == Qt::ControlModifier &&
+        (evento->key() == Qt::Key_PageDown || evento->key() == Qt::Key_PageUp)) {
+        const int passo = evento->key() == Qt::Key_PageDown ? 1 : -1;
+        const int n = PageControlCadastro->count();
+        for (int i = PageControlCadastro->currentIndex() + passo; n > 0 && i >= 0 && i < n; i += passo) {
+            if (PageControlCadastro->isTabVisible(i) && PageControlCadastro->isTabEnabled(i)) {
+                PageControlCadastro->setCurrentIndex(i);
+                break;
+            }
+        }
+        return true;
+    }
     if (evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return T_FrmModelo::TeclaPressionada(evento);
     const int tecla = evento->key();

@@ -80,7 +80,7 @@ TFrmEntregaProduto::TFrmEntregaProduto(QObject *dono) : T_FrmModeloCadastro(qobj
 {
     setObjectName(QStringLiteral("FrmEntregaProduto"));
     setWindowTitle(QStringLiteral("Venda com cartão"));
-    resize(900, 640);
+    resize(900, 600);
 
     Autorizar = [this](int funcionalidade, const QString &mensagem, QString &justificativa, int &idUsuario) {
         T_FrmModeloAutorizarOperacao janela(this);

@@ -216,7 +216,9 @@ private slots:
 
         // the list page finds it and prints it again
         QFile::remove(porta.fileName());
-        m_form->PageControlCadastro->setCurrentWidget(m_form->TabVendas);
+        // the keyboard goes to the list page
+        QTest::keyClick(m_form->FraIdentificarContaCartao->edtPesquisa, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(m_form->PageControlCadastro->currentWidget(), m_form->TabVendas);
         QCOMPARE(m_form->cboUsuario->itemText(0), QStringLiteral("(Todos)"));
         QVERIFY(!m_form->ToolbarVendas->actCustom1->isEnabled());
         m_form->ToolbarVendas->actLocalizar->trigger();
