@@ -296,6 +296,10 @@ struct Statement
     std::vector<TableRefP> from; // UPDATE/DELETE FROM
     ExprP where;
     ExprP top;
+    // OUTPUT inserted.x, deleted.y [INTO target [(columns)]]
+    std::vector<SelectItem> output;
+    QStringList outputInto;
+    QStringList outputColumns;
 
     // CREATE TABLE / ALTER TABLE
     std::vector<ColumnDef> columnDefs;

@@ -2584,6 +2584,8 @@ public:
                         continue;
                     any = true;
                     for (const ColumnInfo &ci : src.columns) {
+                        if (ci.hidden)
+                            continue;
                         CExpr x;
                         x.sql = src.columnSql(int(&ci - src.columns.data()));
                         x.type = ci.type;

@@ -23,6 +23,7 @@ struct ColumnInfo
     QString defaultName;
     QString defaultSql;        // SQLite expression of the default, stored form
     bool defaultAdded = false; // set by ALTER TABLE ... ADD DEFAULT: SQLite does not know it
+    bool hidden = false;       // the engine's own column: named only, never part of '*'
 };
 
 struct KeyInfo

@@ -1232,6 +1232,7 @@ private:
             } while (op(","));
             expectOp(")");
         }
+        outputClause(*s);
         if (word("VALUES")) {
             do {
                 expectOp("(");
@@ -1265,6 +1266,27 @@ private:
             fail();
         }
         return s;
+    }
+
+    // OUTPUT items [INTO target [(columns)]] of INSERT, UPDATE and DELETE
+    void outputClause(Statement &s)
+    {
+        if (!word("OUTPUT"))
+            return;
+        do {
+            s.output.push_back(selectItem());
+        } while (op(","));
+        if (word("INTO")) {
+            s.outputInto = targetName();
+            if (op("(")) {
+                do {
+                    s.outputColumns << ident();
+                } while (op(","));
+                expectOp(")");
+            }
+        }
+        if (peek().isWord("OUTPUT"))
+            fail();
     }
 
     void assignmentList(Statement &s)
@@ -1322,6 +1344,7 @@ private:
         }
         expectWord("SET");
         assignmentList(*s);
+        outputClause(*s);
         if (word("FROM"))
             s->from = fromList();
         if (word("WHERE"))
@@ -1339,6 +1362,7 @@ private:
         }
         word("FROM");
         s->target = targetName();
+        outputClause(*s);
         if (word("FROM"))
             s->from = fromList();
         if (word("WHERE"))

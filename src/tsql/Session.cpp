@@ -2534,9 +2534,25 @@ public:
             }
         }
         const QString key = target ? target->name.toLower() : QString();
+        const bool output = !s.output.empty();
+        if (output) {
+            if (!target)
+                throw unsupported(
+                    QStringLiteral("OUTPUT sobre tabela temporária, variável de tabela ou view"), s.line);
+            if (!triggers.isEmpty() && s.outputInto.isEmpty())
+                throw Error(
+                    334, 16, 1,
+                    QStringLiteral("The target table '%1' of the DML statement cannot have any enabled "
+                                   "triggers if the statement contains an OUTPUT clause without INTO "
+                                   "clause.")
+                        .arg(s.target.join(QLatin1Char('.'))),
+                    s.line);
+        }
+        QVector<QVector<QVariant>> outputRows;
+        Compiled outputShape;
         const qint64 n = writing(
             [&] {
-                if (!triggers.isEmpty()) {
+                if (!triggers.isEmpty() || output) {
                     ensureCapture(*target);
                     // rows a statement without triggers left there (TRUNCATE TABLE) are not this one's
                     clearCapture(key, triggerLevel);
@@ -2557,6 +2573,14 @@ public:
                     scopeIdentity = qlonglong(sqlite3_last_insert_rowid(db));
                     lastIdentity = scopeIdentity; // @@IDENTITY: the last one in any scope
                 }
+                if (output) {
+                    try {
+                        runOutput(*target, s, &outputShape, &outputRows);
+                    } catch (...) {
+                        clearCapture(key, triggerLevel);
+                        throw;
+                    }
+                }
                 if (!triggers.isEmpty())
                     fireTriggers(*target, triggers, s, changes);
                 else if (target)
@@ -2566,6 +2590,8 @@ public:
             c->query.tempTable);
         if (target && n > 0)
             modifiedRows[key] += n;
+        if (output && s.outputInto.isEmpty())
+            addResult(outputShape, std::move(outputRows));
         rowCount = n;
         result->rowsAffected = n;
         lastError = 0;
@@ -2627,6 +2653,115 @@ public:
         const qint64 rows = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
         sqlite3_finalize(st);
         return rows;
+    }
+
+    // The rows a DML statement captured at this level as `inserted` and `deleted`, numbered in the order
+    // they changed so that an UPDATE's old and new row meet.
+    TableInfo outputTable(const TableInfo &table, bool inserted, int level)
+    {
+        const QString key = table.name.toLower();
+        const QString view = QStringLiteral("__o%1$%2$%3")
+                                 .arg(QLatin1String(inserted ? "i" : "d"), key, QString::number(level));
+        QStringList cols;
+        for (const ColumnInfo &c : table.columns)
+            cols << quoteId(c.name);
+        if (!levelViews.contains(view)) {
+            execRaw(
+                QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2, row_number() OVER (ORDER BY "
+                               "rowid) AS \"__n\" FROM temp.%3 WHERE \"__lvl\" = %4")
+                    .arg(quoteId(view), cols.join(QStringLiteral(", ")),
+                         quoteId((inserted ? QStringLiteral("__ins$") : QStringLiteral("__del$")) + key),
+                         QString::number(level)));
+            levelViews.insert(view);
+        }
+        TableInfo t;
+        t.name = view;
+        t.temp = true;
+        t.view = true;
+        t.columns = table.columns;
+        for (ColumnInfo &c : t.columns)
+            c.identity = false;
+        ColumnInfo n;
+        n.name = QStringLiteral("__n");
+        n.type = TypeInfo::of(Type::BigInt);
+        n.hidden = true;
+        t.columns.append(n);
+        return t;
+    }
+
+    // OUTPUT: its rows as a result set (stored in *rows) or inserted INTO its target.
+    void runOutput(const TableInfo &table, const Statement &s, Compiled *shape,
+                   QVector<QVector<QVariant>> *rows)
+    {
+        const int level = triggerLevel;
+        auto source = [](const char *name) {
+            auto r = std::make_shared<TableRef>();
+            r->name = QStringList{QLatin1String(name)};
+            r->alias = QLatin1String(name);
+            return r;
+        };
+        auto sel = std::make_shared<Select>();
+        sel->items = s.output;
+        sel->line = s.line;
+        if (s.kind == SK::Insert) {
+            sel->from = {source("inserted")};
+        } else if (s.kind == SK::Delete) {
+            sel->from = {source("deleted")};
+        } else {
+            auto j = std::make_shared<TableRef>();
+            j->kind = TableRef::Join;
+            j->join = JoinKind::Inner;
+            j->left = source("inserted");
+            j->right = source("deleted");
+            auto column = [](const char *table) {
+                auto e = std::make_shared<Expr>();
+                e->kind = EK::Column;
+                e->parts = QStringList{QLatin1String(table), QStringLiteral("__n")};
+                e->text = QStringLiteral("__n");
+                return e;
+            };
+            j->on = std::make_shared<Expr>();
+            j->on->kind = EK::Binary;
+            j->on->text = QStringLiteral("=");
+            j->on->args = {column("inserted"), column("deleted")};
+            sel->from = {j};
+        }
+        const QHash<QString, TableInfo> callerPseudo = catalog.pseudoTables;
+        catalog.pseudoTables.insert(QStringLiteral("inserted"), outputTable(table, true, level));
+        catalog.pseudoTables.insert(QStringLiteral("deleted"), outputTable(table, false, level));
+        Compiled c;
+        try {
+            CompileEnv e = env();
+            Compiler comp(e);
+            if (s.outputInto.isEmpty()) {
+                c.query = comp.select(*sel);
+            } else {
+                Statement insert;
+                insert.kind = SK::Insert;
+                insert.line = s.line;
+                insert.target = s.outputInto;
+                insert.columns = s.outputColumns;
+                insert.select = sel;
+                c.query = comp.insert(insert);
+            }
+        } catch (...) {
+            catalog.pseudoTables = callerPseudo;
+            throw;
+        }
+        catalog.pseudoTables = callerPseudo;
+        c.stmt = prepare(c.query.sql, &c.query, s.line);
+        if (!s.outputInto.isEmpty()) {
+            run(c, s.line, [](sqlite3_stmt *) {});
+            return;
+        }
+        const int ncol = int(c.query.types.size());
+        run(c, s.line, [&](sqlite3_stmt *st) {
+            QVector<QVariant> row(ncol);
+            for (int i = 0; i < ncol; ++i)
+                row[i] = toApi(columnStored(st, i), c.query.types[i]);
+            rows->append(std::move(row));
+        });
+        shape->query = c.query;
     }
 
     void fireTriggers(const TableInfo &table, const QVector<std::shared_ptr<TriggerDefinition>> &triggers,
