@@ -1,5 +1,7 @@
 #include "tsql/Compiler.h"
 
+#include "tsql/CatalogViews.h"
+
 #include "tsql/Parser.h"
 #include "tsql/Runtime.h"
 
@@ -2324,6 +2326,8 @@ public:
                     return q(cte.key()) + QStringLiteral(" AS ") + s.sqlAlias;
                 }
             }
+            if (isCatalogViewName(r->name))
+                return catalogViewRef(r, scope, line);
             const TableInfo &t = lookupTable(r->name, line);
             Source s = tableSource(t, r->alias);
             // inside a function expanded in place, the body's names must not hide the caller's columns
@@ -2454,6 +2458,43 @@ public:
         }
         }
         return QString();
+    }
+
+    // sys.objects and friends: the catalog's rows as constants in the query.
+    QString catalogViewRef(const TableRefP &r, Scope &scope, int line)
+    {
+        CatalogView v;
+        catalogView(*m_env.catalog, r->name, m_env.databaseName, &v, line);
+        const QString alias = r->alias.isEmpty() ? r->name.last() : r->alias;
+        Source s;
+        s.key = alias.toLower();
+        s.sqlAlias = q(alias);
+        s.columns = v.columns;
+        QStringList names, firstRow;
+        for (int i = 0; i < v.columns.size(); ++i) {
+            s.columns[i].nullable = true;
+            s.sqlColumns << q(QStringLiteral("__c%1").arg(i + 1));
+            names << QStringLiteral("column%1 AS %2").arg(i + 1).arg(s.sqlColumns.last());
+            firstRow << QStringLiteral("NULL AS ") + s.sqlColumns.last();
+        }
+        for (const Source &other : scope.sources)
+            if (other.key == s.key)
+                throw err(1011,
+                          QStringLiteral("The correlation name '%1' is specified multiple times in a FROM clause.")
+                              .arg(alias),
+                          line, 15);
+        scope.sources.append(s);
+        if (v.rows.isEmpty())
+            return QStringLiteral("(SELECT %1 WHERE 0) AS %2").arg(firstRow.join(QStringLiteral(", ")), s.sqlAlias);
+        QStringList rows;
+        for (const auto &row : v.rows) {
+            QStringList cells;
+            for (const QVariant &x : row)
+                cells << sqlValue(x);
+            rows << QLatin1Char('(') + cells.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        return QStringLiteral("(SELECT %1 FROM (VALUES %2)) AS %3")
+            .arg(names.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")), s.sqlAlias);
     }
 
     // CROSS APPLY / OUTER APPLY: the right side sees the columns on its left. SQLite has no lateral
@@ -3045,6 +3086,8 @@ public:
 
     TableInfo &targetTable(const QStringList &name, int line)
     {
+        if (isCatalogViewName(name))
+            throw err(259, QStringLiteral("Ad hoc updates to system catalogs are not allowed."), line);
         TableInfo *t = m_env.catalog->findTable(name.last());
         if (!t)
             throw missingTable(name, line);
