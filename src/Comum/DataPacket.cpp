@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 const QString xmlCabecalho = QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>  ");
@@ -363,18 +365,25 @@ void DataPacket::salvar(const QString &arquivo) const
 
 // --- ArquivoConexao --------------------------------------------------------------------------
 
+void DataPacket::ordenarPor(const QString &campo)
+{
+    const int coluna = indiceCampo(campo);
+    if (coluna < 0)
+        return;
+    std::stable_sort(m_linhas.begin(), m_linhas.end(), [coluna](const LinhaPacote &a, const LinhaPacote &b) {
+        return a.value(coluna).toString().compare(b.value(coluna).toString(), Qt::CaseInsensitive) < 0;
+    });
+}
+
 namespace ArquivoConexao {
 
 QList<CampoPacote> campos()
 {
     return {
-        CampoPacote::inteiro(QStringLiteral("IdConexao")),
-        CampoPacote::texto(QStringLiteral("NomeServidor"), 40, true),
-        CampoPacote::texto(QStringLiteral("BancoDados"), 40, true),
-        CampoPacote::texto(QStringLiteral("UsuarioBD"), 20, true),
-        CampoPacote::texto(QStringLiteral("SenhaBD"), 20, true),
-        CampoPacote::logico(QStringLiteral("StBDLocal")),
-        CampoPacote::logico(QStringLiteral("StConexaoAtiva")),
+        CampoPacote::inteiro(coluna::IdConexao),          CampoPacote::texto(coluna::NomeServidor, 40, true),
+        CampoPacote::texto(coluna::BancoDados, 40, true), CampoPacote::texto(coluna::UsuarioBD, 20, true),
+        CampoPacote::texto(coluna::SenhaBD, 20, true),    CampoPacote::logico(coluna::StBDLocal),
+        CampoPacote::logico(coluna::StConexaoAtiva),
     };
 }
 
@@ -399,13 +408,13 @@ int gravarConexao(const QString &arquivo, const QString &servidor, const QString
         throw Exception(QStringLiteral("A senha deve conter apenas 10 caracteres."));
 
     DataPacket pacote = QFileInfo::exists(arquivo) ? DataPacket::carregar(arquivo) : DataPacket(campos());
-    const int cId = pacote.indiceCampo(QStringLiteral("IdConexao"));
-    const int cServidor = pacote.indiceCampo(QStringLiteral("NomeServidor"));
-    const int cBanco = pacote.indiceCampo(QStringLiteral("BancoDados"));
-    const int cUsuario = pacote.indiceCampo(QStringLiteral("UsuarioBD"));
-    const int cSenha = pacote.indiceCampo(QStringLiteral("SenhaBD"));
-    const int cLocal = pacote.indiceCampo(QStringLiteral("StBDLocal"));
-    const int cAtiva = pacote.indiceCampo(QStringLiteral("StConexaoAtiva"));
+    const int cId = pacote.indiceCampo(coluna::IdConexao);
+    const int cServidor = pacote.indiceCampo(coluna::NomeServidor);
+    const int cBanco = pacote.indiceCampo(coluna::BancoDados);
+    const int cUsuario = pacote.indiceCampo(coluna::UsuarioBD);
+    const int cSenha = pacote.indiceCampo(coluna::SenhaBD);
+    const int cLocal = pacote.indiceCampo(coluna::StBDLocal);
+    const int cAtiva = pacote.indiceCampo(coluna::StConexaoAtiva);
     if (cId < 0 || cServidor < 0 || cBanco < 0 || cUsuario < 0 || cSenha < 0 || cLocal < 0 || cAtiva < 0)
         throw EPacoteDadosInvalido(
             QStringLiteral("Arquivo \"%1\": as colunas não são as de um arquivo de conexões.").arg(arquivo));
@@ -439,10 +448,8 @@ int gravarConexao(const QString &arquivo, const QString &servidor, const QString
     linha[cLocal] = local;
     linha[cAtiva] = true;
 
-    // The store keeps its rows by database name, case ignored.
-    std::stable_sort(linhas.begin(), linhas.end(), [cBanco](const LinhaPacote &a, const LinhaPacote &b) {
-        return a.value(cBanco).toString().compare(b.value(cBanco).toString(), Qt::CaseInsensitive) < 0;
-    });
+    // The store keeps its rows by database name.
+    pacote.ordenarPor(coluna::BancoDados);
     pacote.salvar(arquivo);
     return id;
 }

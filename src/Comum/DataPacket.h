@@ -67,6 +67,10 @@ public:
 
     QList<LinhaPacote> &linhas() { return m_linhas; }
     const QList<LinhaPacote> &linhas() const { return m_linhas; }
+    // Puts the rows in the order of a text column, case ignored; ties keep their order. Nothing
+    // happens when the column is missing.
+    void ordenarPor(const QString &campo);
+
     // A row of nulls with one value per column.
     LinhaPacote linhaVazia() const { return LinhaPacote(m_campos.size()); }
 
@@ -95,6 +99,17 @@ private:
 // The direct connections file ("Conexao.xml"), shared by the program's settings store and by
 // valtrix-db, which writes the connection of the database it prepares.
 namespace ArquivoConexao {
+
+// The names of the file's columns.
+namespace coluna {
+inline const QString IdConexao = QStringLiteral("IdConexao");
+inline const QString NomeServidor = QStringLiteral("NomeServidor");
+inline const QString BancoDados = QStringLiteral("BancoDados");
+inline const QString UsuarioBD = QStringLiteral("UsuarioBD");
+inline const QString SenhaBD = QStringLiteral("SenhaBD");
+inline const QString StBDLocal = QStringLiteral("StBDLocal");
+inline const QString StConexaoAtiva = QStringLiteral("StConexaoAtiva");
+} // namespace coluna
 
 // The columns of the file, in their order.
 QList<CampoPacote> campos();

@@ -164,7 +164,19 @@ void DataSet::open()
     const QList<ResultSet> sets = m_statement.run(m_maxRecords);
     if (sets.isEmpty())
         throw DatabaseError(QStringLiteral("O comando não retornou registros."));
-    const ResultSet &rs = sets.first();
+    fill(sets.first());
+}
+
+void DataSet::open(const ResultSet &rs)
+{
+    if (isActive())
+        close();
+    call(beforeOpen, *this);
+    fill(rs);
+}
+
+void DataSet::fill(const ResultSet &rs)
+{
     QVector<int> columnOfField;
     bindFields(rs, columnOfField);
 

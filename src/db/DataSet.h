@@ -85,6 +85,9 @@ public:
     void open();
     // Opens an empty in-memory table of the declared fields, without a connection.
     void createDataSet();
+    // Opens over rows already in hand (read from a file), without a connection; fields are made
+    // from its columns unless declared, as open() makes them.
+    void open(const ResultSet &rs);
     void close();
     bool isActive() const { return m_state != State::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
@@ -212,6 +215,8 @@ private:
     bool rowMatches(const Row *row, const QList<Field *> &fields, const QVariantList &values,
                     LocateOptions options) const;
     static void call(const Handler &handler, DataSet &dataSet);
+    // Takes the rows of an opened result.
+    void fill(const ResultSet &rs);
     // A new row in insert state: at the end, or before the current row.
     void newRow(bool atEnd);
 

@@ -2,6 +2,7 @@
 
 #include "Comum/DataPacket.h"
 #include "Comum/PFuncoes.h"
+#include "db/DataSet.h"
 #include "db/DatabaseError.h"
 #include "framework/DialogService.h"
 #include "platform/SystemClock.h"
@@ -72,16 +73,16 @@ void TDmConexao::AbrirConexao()
                                 TipoMensagem::Personalizada);
 
     TDmConfig *cfg = config();
-    if (!cfg || !cfg->cdsConexao || !cfg->cdsConexao->ativa() || cfg->cdsConexao->registroAtual() < 0)
+    if (!cfg || !cfg->cdsConexao || !cfg->cdsConexao->isActive() || cfg->cdsConexao->recNo() == 0)
         throw Exception(QStringLiteral("Nenhuma conexão com o banco de dados foi configurada."));
-    TTabelaConfig *t = cfg->cdsConexao;
-    const QString bancoDados = t->valor(QStringLiteral("BancoDados")).toString();
-    const QString servidor = t->valor(QStringLiteral("NomeServidor")).toString();
-    const QString usuario = t->valor(QStringLiteral("UsuarioBD")).toString();
-    const QString senha =
-        Decodificar(t->valor(QStringLiteral("SenhaBD")).toString(),
-                    ArquivoConexao::chaveConexao(t->valor(QStringLiteral("IdConexao")).toInt()))
-            .trimmed();
+    namespace coluna = ArquivoConexao::coluna;
+    const auto campo = [cfg](const QString &nome) { return TDmConfig::valor(cfg->cdsConexao, nome); };
+    const QString bancoDados = campo(coluna::BancoDados).toString();
+    const QString servidor = campo(coluna::NomeServidor).toString();
+    const QString usuario = campo(coluna::UsuarioBD).toString();
+    const QString senha = Decodificar(campo(coluna::SenhaBD).toString(),
+                                      ArquivoConexao::chaveConexao(campo(coluna::IdConexao).toInt()))
+                              .trimmed();
 
     try {
         Conectar(servidor, usuario, NomeAplicacao(), bancoDados, senha);

@@ -1,6 +1,7 @@
 #include "shell/DConfig.h"
 
 #include "Comum/PFuncoes.h"
+#include "db/DataSet.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
 #include "platform/ClientAliases.h"
@@ -9,337 +10,113 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <numeric>
 
-// --- TTabelaConfig ---------------------------------------------------------------------------
+// --- TArquivoConfig --------------------------------------------------------------------------
 
-TTabelaConfig::TTabelaConfig(const QList<CampoPacote> &definicao, const QString &campoOrdem, QObject *parent)
-    : QObject(parent), m_definicao(definicao), m_campoOrdem(campoOrdem)
+namespace {
+
+db::FieldType tipoDoCampo(const CampoPacote &campo)
+{
+    switch (campo.tipo()) {
+    case CampoPacote::Tipo::Inteiro:
+        return db::FieldType::Integer;
+    case CampoPacote::Tipo::Logico:
+        return db::FieldType::Boolean;
+    case CampoPacote::Tipo::Data:
+        return db::FieldType::Date;
+    case CampoPacote::Tipo::Texto:
+    case CampoPacote::Tipo::Outro:
+        break;
+    }
+    return db::FieldType::String;
+}
+
+// Texts typed empty are null values in the file.
+QVariant valorDoArquivo(const QVariant &valor)
+{
+    if (valor.metaType().id() == QMetaType::QString && valor.toString().isEmpty())
+        return {};
+    return valor;
+}
+
+} // namespace
+
+TArquivoConfig::TArquivoConfig(db::DataSet *dataSet, const QList<CampoPacote> &definicao,
+                               const QString &campoOrdem)
+    : m_dataSet(dataSet), m_definicao(definicao), m_campoOrdem(campoOrdem)
 {}
 
-const CampoPacote *TTabelaConfig::campo(const QString &nome) const
+void TArquivoConfig::carregar(DataPacket pacote)
 {
-    const int i = m_pacote.indiceCampo(nome);
-    return i < 0 ? nullptr : &m_pacote.campos().at(i);
+    pacote.ordenarPor(m_campoOrdem);
+    m_cabecalho = pacote;
+    m_cabecalho.linhas().clear();
+    db::ResultSet rs;
+    for (const CampoPacote &c : pacote.campos()) {
+        db::ColumnInfo coluna;
+        coluna.name = c.nome;
+        coluna.type = tipoDoCampo(c);
+        coluna.size = coluna.type == db::FieldType::String ? c.largura : 0;
+        coluna.nullable = !c.obrigatorio;
+        rs.columns << coluna;
+    }
+    for (const LinhaPacote &linha : pacote.linhas())
+        rs.rows << QVector<QVariant>(linha.begin(), linha.end());
+    m_dataSet->open(rs);
+    for (const CampoPacote &c : pacote.campos())
+        m_dataSet->fieldByName(c.nome)->setRequired(c.obrigatorio);
 }
 
-void TTabelaConfig::exigirAtiva() const
+void TArquivoConfig::criar()
 {
-    if (!ativa())
+    carregar(DataPacket(m_definicao));
+}
+
+void TArquivoConfig::abrir()
+{
+    carregar(DataPacket::carregar(m_arquivo));
+}
+
+DataPacket TArquivoConfig::pacote() const
+{
+    DataPacket pacote = m_cabecalho;
+    const int campos = int(pacote.campos().size());
+    for (int linha = 0; linha < m_dataSet->recordCount(); ++linha) {
+        // The record being inserted is not posted yet.
+        if (m_dataSet->state() == db::DataSet::State::Insert && linha == m_dataSet->recNo() - 1)
+            continue;
+        LinhaPacote valores(campos);
+        for (int c = 0; c < campos; ++c)
+            valores[c] = valorDoArquivo(m_dataSet->valueAt(linha, c));
+        pacote.linhas() << valores;
+    }
+    pacote.ordenarPor(m_campoOrdem);
+    return pacote;
+}
+
+void TArquivoConfig::salvar() const
+{
+    if (!m_dataSet->isActive())
         throw Exception(QStringLiteral("A tabela de configuração não está aberta."));
+    pacote().salvar(m_arquivo);
 }
 
-void TTabelaConfig::setEstado(Estado estado)
+void TArquivoConfig::fechar()
 {
-    if (m_estado == estado)
+    if (!m_dataSet->isActive())
         return;
-    m_estado = estado;
-    emit estadoAlterado();
-}
-
-void TTabelaConfig::rolou()
-{
-    emit registroAlterado();
-    if (aposRolar)
-        aposRolar();
-    emit registroRolado();
-}
-
-int TTabelaConfig::registroAtual() const
-{
-    return m_estado == Estado::Insercao ? quantidade() : m_atual;
-}
-
-void TTabelaConfig::criarTabela()
-{
-    m_pacote = DataPacket(m_definicao);
-    m_buffer.clear();
-    m_atual = -1;
-    m_fim = true;
-    setEstado(Estado::Navegacao);
-    emit dadosAlterados();
-    rolou();
-}
-
-void TTabelaConfig::abrir()
-{
-    if (ativa())
-        return;
-    m_pacote = DataPacket::carregar(m_arquivo);
-    m_buffer.clear();
-    ordenar();
-    m_atual = vazia() ? -1 : 0;
-    m_fim = vazia();
-    setEstado(Estado::Navegacao);
-    emit dadosAlterados();
-    rolou();
-}
-
-void TTabelaConfig::fechar()
-{
-    if (!ativa())
-        return;
-    if (emEdicao()) {
-        m_buffer.clear();
-        setEstado(Estado::Navegacao);
-    }
+    m_dataSet->cancel();
     salvar();
-    m_pacote = DataPacket();
-    m_atual = -1;
-    m_fim = true;
-    setEstado(Estado::Inativa);
-    emit dadosAlterados();
-    emit registroAlterado();
+    m_dataSet->close();
 }
 
-void TTabelaConfig::salvar() const
+void TArquivoConfig::recarregar(const QString &campoChave)
 {
-    exigirAtiva();
-    m_pacote.salvar(m_arquivo);
-}
-
-// Keeps the rows in the order of the order column, case ignored; ties keep their order. Returns the
-// new index of row `manter`.
-int TTabelaConfig::ordenar(int manter)
-{
-    const int coluna = m_pacote.indiceCampo(m_campoOrdem);
-    auto &linhas = m_pacote.linhas();
-    if (coluna < 0 || linhas.size() < 2)
-        return manter;
-    QList<int> ordem(linhas.size());
-    std::iota(ordem.begin(), ordem.end(), 0);
-    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
-        return linhas.at(a).value(coluna).toString().compare(linhas.at(b).value(coluna).toString(),
-                                                             Qt::CaseInsensitive) < 0;
-    });
-    QList<LinhaPacote> ordenadas;
-    ordenadas.reserve(linhas.size());
-    int novo = manter;
-    for (int i = 0; i < ordem.size(); ++i) {
-        ordenadas.append(linhas.at(ordem.at(i)));
-        if (ordem.at(i) == manter)
-            novo = i;
-    }
-    linhas = ordenadas;
-    return novo;
-}
-
-void TTabelaConfig::primeiro()
-{
-    exigirAtiva();
-    gravar();
-    m_atual = vazia() ? -1 : 0;
-    m_fim = vazia();
-    rolou();
-}
-
-void TTabelaConfig::proximo()
-{
-    exigirAtiva();
-    gravar();
-    if (m_atual + 1 < quantidade()) {
-        ++m_atual;
-        m_fim = false;
-        rolou();
-    } else {
-        m_fim = true;
-    }
-}
-
-void TTabelaConfig::irPara(int linha)
-{
-    exigirAtiva();
-    gravar();
-    if (vazia())
-        return;
-    linha = std::clamp(linha, 0, quantidade() - 1);
-    m_fim = false;
-    if (linha == m_atual)
-        return;
-    m_atual = linha;
-    rolou();
-}
-
-bool TTabelaConfig::localizar(const QString &nomeCampo, const QVariant &valor)
-{
-    exigirAtiva();
-    const int coluna = m_pacote.indiceCampo(nomeCampo);
-    if (coluna < 0 || valor.isNull())
-        return false;
-    for (int i = 0; i < quantidade(); ++i) {
-        const QVariant v = m_pacote.linhas().at(i).value(coluna);
-        if (!v.isNull() && v.toString() == valor.toString()) {
-            gravar();
-            m_fim = false;
-            if (i != m_atual) {
-                m_atual = i;
-                rolou();
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-QVariant TTabelaConfig::valor(const QString &nomeCampo) const
-{
-    // A closed table reads as empty (windows refresh while the store reloads a file).
-    if (!ativa())
-        return {};
-    const int coluna = m_pacote.indiceCampo(nomeCampo);
-    if (coluna < 0)
-        throw Exception(QStringLiteral("Campo \"%1\" não encontrado.").arg(nomeCampo));
-    if (emEdicao())
-        return m_buffer.value(coluna);
-    if (m_atual < 0 || m_atual >= quantidade())
-        return {};
-    return m_pacote.linhas().at(m_atual).value(coluna);
-}
-
-QVariant TTabelaConfig::valor(int linha, const QString &nomeCampo) const
-{
-    if (!ativa())
-        return {};
-    const int coluna = m_pacote.indiceCampo(nomeCampo);
-    if (coluna < 0)
-        throw Exception(QStringLiteral("Campo \"%1\" não encontrado.").arg(nomeCampo));
-    if (linha < 0 || linha >= quantidade())
-        return {};
-    return m_pacote.linhas().at(linha).value(coluna);
-}
-
-void TTabelaConfig::setValor(const QString &nomeCampo, const QVariant &valor)
-{
-    const int coluna = m_pacote.indiceCampo(nomeCampo);
-    if (coluna < 0)
-        throw Exception(QStringLiteral("Campo \"%1\" não encontrado.").arg(nomeCampo));
-    if (!emEdicao())
-        throw Exception(QStringLiteral("A tabela de configuração não está em modo de edição."));
-    const CampoPacote &c = m_pacote.campos().at(coluna);
-    QVariant v;
-    if (!valor.isNull()) {
-        switch (c.tipo()) {
-        case CampoPacote::Tipo::Inteiro:
-            v = valor.toInt();
-            break;
-        case CampoPacote::Tipo::Logico:
-            v = valor.toBool();
-            break;
-        case CampoPacote::Tipo::Data:
-            if (valor.toDate().isValid())
-                v = valor.toDate();
-            break;
-        case CampoPacote::Tipo::Texto:
-        case CampoPacote::Tipo::Outro: {
-            // An empty text is a null value, as the edit boxes leave it.
-            QString texto = valor.toString();
-            if (c.largura > 0)
-                texto.truncate(c.largura);
-            if (!texto.isEmpty())
-                v = texto;
-            break;
-        }
-        }
-    }
-    m_buffer[coluna] = v;
-    emit registroAlterado();
-}
-
-void TTabelaConfig::inserir()
-{
-    exigirAtiva();
-    gravar();
-    if (antesInserir)
-        antesInserir();
-    m_buffer = m_pacote.linhaVazia();
-    setEstado(Estado::Insercao);
-    if (aoNovoRegistro)
-        aoNovoRegistro();
-    emit dadosAlterados();
-    rolou();
-}
-
-void TTabelaConfig::editar()
-{
-    exigirAtiva();
-    if (emEdicao())
-        return;
-    if (vazia()) {
-        inserir();
-        return;
-    }
-    m_buffer = m_pacote.linhas().at(m_atual);
-    setEstado(Estado::Edicao);
-}
-
-void TTabelaConfig::validarObrigatorios() const
-{
-    for (int i = 0; i < m_pacote.campos().size(); ++i) {
-        if (m_pacote.campos().at(i).obrigatorio && m_buffer.value(i).isNull())
-            throw Exception(
-                QStringLiteral("O campo \"%1\" deve ser preenchido.").arg(m_pacote.campos().at(i).nome));
-    }
-}
-
-void TTabelaConfig::gravar()
-{
-    if (!emEdicao())
-        return;
-    if (antesGravar)
-        antesGravar();
-    validarObrigatorios();
-    auto &linhas = m_pacote.linhas();
-    if (m_estado == Estado::Insercao) {
-        linhas.append(m_buffer);
-        m_atual = int(linhas.size()) - 1;
-    } else {
-        linhas[m_atual] = m_buffer;
-    }
-    m_atual = ordenar(m_atual);
-    m_buffer.clear();
-    m_fim = false;
-    setEstado(Estado::Navegacao);
-    emit dadosAlterados();
-    emit registroAlterado();
-    if (aposGravar)
-        aposGravar();
-}
-
-void TTabelaConfig::cancelar()
-{
-    if (!emEdicao())
-        return;
-    const bool eraInsercao = m_estado == Estado::Insercao;
-    m_buffer.clear();
-    setEstado(Estado::Navegacao);
-    if (eraInsercao) {
-        emit dadosAlterados();
-        rolou();
-    } else {
-        emit registroAlterado();
-    }
-}
-
-void TTabelaConfig::excluir()
-{
-    exigirAtiva();
-    if (m_estado == Estado::Insercao) {
-        cancelar();
-        return;
-    }
-    if (vazia())
-        throw Exception(QStringLiteral("Não é possível realizar esta operação em uma tabela vazia."));
-    if (antesExcluir)
-        antesExcluir();
-    m_buffer.clear();
-    m_pacote.linhas().removeAt(m_atual);
-    m_atual = std::min(m_atual, quantidade() - 1);
-    m_fim = vazia();
-    setEstado(Estado::Navegacao);
-    emit dadosAlterados();
-    if (aposExcluir)
-        aposExcluir();
-    rolou();
+    const QVariant chave = TDmConfig::valor(m_dataSet, campoChave);
+    salvar();
+    abrir();
+    if (!chave.isNull())
+        m_dataSet->locate(campoChave, chave);
 }
 
 // --- TDmConfig -------------------------------------------------------------------------------
@@ -348,33 +125,54 @@ namespace {
 
 TDmConfig *s_instancia = nullptr;
 
-const QString cIdConexao = QStringLiteral("IdConexao");
-const QString cNomeServidor = QStringLiteral("NomeServidor");
-const QString cBancoDados = QStringLiteral("BancoDados");
-const QString cUsuarioBD = QStringLiteral("UsuarioBD");
-const QString cSenhaBD = QStringLiteral("SenhaBD");
-const QString cStBDLocal = QStringLiteral("StBDLocal");
-const QString cStConexaoAtiva = QStringLiteral("StConexaoAtiva");
+using namespace ArquivoConexao::coluna;
 const QString cCodigoInstituicao = QStringLiteral("CodigoInstituicao");
+const QString cServidorIp = QStringLiteral("ServidorIp");
+const QString cServidorPorta = QStringLiteral("ServidorPorta");
+const QString cServidorLocalIp = QStringLiteral("ServidorLocalIp");
+const QString cServidorLocalPorta = QStringLiteral("ServidorLocalPorta");
+const QString cNomeServidorLocal = QStringLiteral("NomeServidorLocal");
+const QString cToken = QStringLiteral("Token");
+const QString cDataUltimoLogin = QStringLiteral("DataUltimoLogin");
 
 bool preenchido(const QVariant &v)
 {
     return !v.isNull() && !v.toString().isEmpty();
 }
 
-// Goes to the first row whose columns hold these texts (null counts as empty).
-bool localizarVarios(TTabelaConfig *t, const QList<QPair<QString, QString>> &criterios)
+QVariant valorEm(const db::DataSet *t, int linha, const QString &campo)
 {
-    for (int i = 0; i < t->quantidade(); ++i) {
+    return t->valueAt(linha, t->fieldByName(campo)->index());
+}
+
+void definir(db::DataSet *t, const QString &campo, const QVariant &valor)
+{
+    t->fieldByName(campo)->setValue(valor);
+}
+
+// Goes to the first row whose columns hold these texts (null counts as empty).
+bool localizarVarios(db::DataSet *t, const QList<QPair<QString, QString>> &criterios)
+{
+    for (int i = 0; i < t->recordCount(); ++i) {
         const bool igual = std::all_of(criterios.begin(), criterios.end(), [&](const auto &c) {
-            return t->valor(i, c.first).toString() == c.second;
+            return valorEm(t, i, c.first).toString() == c.second;
         });
         if (igual) {
-            t->irPara(i);
+            t->setRecNo(i + 1);
             return true;
         }
     }
     return false;
+}
+
+// Texts left empty are null values, so that the required columns refuse them.
+void anularTextosVazios(db::DataSet &t)
+{
+    for (db::Field *f : t.fields()) {
+        const QVariant v = f->value();
+        if (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())
+            f->clear();
+    }
 }
 
 } // namespace
@@ -382,77 +180,72 @@ bool localizarVarios(TTabelaConfig *t, const QList<QPair<QString, QString>> &cri
 QList<CampoPacote> TDmConfig::camposAutenticacao()
 {
     return {
-        CampoPacote::inteiro(QStringLiteral("IdConexao")),
-        CampoPacote::texto(QStringLiteral("CodigoInstituicao"), 20),
-        CampoPacote::texto(QStringLiteral("NomeServidorLocal"), 50),
-        CampoPacote::texto(QStringLiteral("ServidorLocalIp"), 50),
-        CampoPacote::texto(QStringLiteral("ServidorLocalPorta"), 10),
-        CampoPacote::texto(QStringLiteral("NomeServidor"), 50),
-        CampoPacote::texto(QStringLiteral("ServidorIp"), 50),
-        CampoPacote::texto(QStringLiteral("ServidorPorta"), 10),
-        CampoPacote::texto(QStringLiteral("BancoDados"), 40, true),
-        CampoPacote::texto(QStringLiteral("UsuarioBD"), 20, true),
-        CampoPacote::texto(QStringLiteral("SenhaBD"), 20, true),
-        CampoPacote::logico(QStringLiteral("StConexaoAtiva")),
-        CampoPacote::data(QStringLiteral("DataUltimoLogin")),
-        CampoPacote::texto(QStringLiteral("Token"), 30),
+        CampoPacote::inteiro(IdConexao),
+        CampoPacote::texto(cCodigoInstituicao, 20),
+        CampoPacote::texto(cNomeServidorLocal, 50),
+        CampoPacote::texto(cServidorLocalIp, 50),
+        CampoPacote::texto(cServidorLocalPorta, 10),
+        CampoPacote::texto(NomeServidor, 50),
+        CampoPacote::texto(cServidorIp, 50),
+        CampoPacote::texto(cServidorPorta, 10),
+        CampoPacote::texto(BancoDados, 40, true),
+        CampoPacote::texto(UsuarioBD, 20, true),
+        CampoPacote::texto(SenhaBD, 20, true),
+        CampoPacote::logico(StConexaoAtiva),
+        CampoPacote::data(cDataUltimoLogin),
+        CampoPacote::texto(cToken, 30),
     };
 }
 
 TDmConfig::TDmConfig(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DmConfig"));
-    cdsConexao = new TTabelaConfig(ArquivoConexao::campos(), cBancoDados, this);
+    cdsConexao = new db::DataSet(this);
     cdsConexao->setObjectName(QStringLiteral("cdsConexao"));
-    cdsAutenticacaoAPI = new TTabelaConfig(camposAutenticacao(), cBancoDados, this);
+    m_conexao = std::make_unique<TArquivoConfig>(cdsConexao, ArquivoConexao::campos(), BancoDados);
+    cdsAutenticacaoAPI = new db::DataSet(this);
     cdsAutenticacaoAPI->setObjectName(QStringLiteral("cdsAutenticacaoAPI"));
+    m_autenticacao = std::make_unique<TArquivoConfig>(cdsAutenticacaoAPI, camposAutenticacao(), BancoDados);
 
-    cdsConexao->antesInserir = [this] {
+    cdsConexao->beforeInsert = [this](db::DataSet &t) {
         int maior = 0;
-        for (int i = 0; i < cdsConexao->quantidade(); ++i)
-            maior = std::max(maior, cdsConexao->valor(i, cIdConexao).toInt());
+        for (int i = 0; i < t.recordCount(); ++i)
+            maior = std::max(maior, valorEm(&t, i, IdConexao).toInt());
         m_proximoId = maior + 1;
     };
-    cdsConexao->aoNovoRegistro = [this] {
-        cdsConexao->setValor(cIdConexao, m_proximoId);
-        cdsConexao->setValor(cStBDLocal, true);
+    cdsConexao->onNewRecord = [this](db::DataSet &t) {
+        definir(&t, IdConexao, m_proximoId);
+        definir(&t, StBDLocal, true);
     };
-    cdsConexao->aposRolar = [this] { m_senhaAoRolar = cdsConexao->valor(cSenhaBD); };
-    cdsConexao->antesGravar = [this] {
-        for (const QString &c : {cIdConexao, cNomeServidor, cBancoDados, cUsuarioBD, cSenhaBD, cStBDLocal}) {
-            if (!preenchido(cdsConexao->valor(c)))
+    cdsConexao->afterOpen = [this](db::DataSet &t) { m_senhaAoRolar = valor(&t, SenhaBD); };
+    cdsConexao->afterScroll = cdsConexao->afterOpen;
+    cdsConexao->beforePost = [this](db::DataSet &t) {
+        anularTextosVazios(t);
+        for (const QString &c : {IdConexao, NomeServidor, BancoDados, UsuarioBD, SenhaBD, StBDLocal}) {
+            if (!preenchido(valor(&t, c)))
                 throw Exception(QStringLiteral("É necessário informar todos os campos."));
         }
-        const QString senha = cdsConexao->valor(cSenhaBD).toString();
+        const QString senha = valor(&t, SenhaBD).toString();
         if (senha == m_senhaAoRolar.toString())
             return; // untouched: already enciphered
         if (senha.size() > 10)
             throw Exception(QStringLiteral("A senha deve conter apenas 10 caracteres."));
-        cdsConexao->setValor(
-            cSenhaBD, Codificar(senha, ArquivoConexao::chaveConexao(cdsConexao->valor(cIdConexao).toInt()),
-                                int(senha.size())));
+        definir(
+            &t, SenhaBD,
+            Codificar(senha, ArquivoConexao::chaveConexao(valor(&t, IdConexao).toInt()), int(senha.size())));
     };
-    const auto recarregarConexao = [this] {
-        const QVariant id = cdsConexao->valor(cIdConexao);
-        cdsConexao->fechar();
-        cdsConexao->abrir();
-        cdsConexao->localizar(cIdConexao, id);
-    };
-    cdsConexao->aposGravar = recarregarConexao;
-    cdsConexao->aposExcluir = recarregarConexao;
-    cdsConexao->antesExcluir = [] {
+    cdsConexao->afterPost = [this](db::DataSet &) { m_conexao->recarregar(IdConexao); };
+    cdsConexao->afterDelete = cdsConexao->afterPost;
+    cdsConexao->beforeDelete = [](db::DataSet &) {
         if (!DialogService::confirmar(QStringLiteral("Confirma a exclusão?"),
                                       QStringLiteral("Mensagem de confirmação")))
             throw EAbortSilencioso();
     };
 
-    cdsAutenticacaoAPI->aposGravar = [this] {
-        if (!m_atualizarAutenticacao)
-            return;
-        const QVariant codigo = cdsAutenticacaoAPI->valor(cCodigoInstituicao);
-        cdsAutenticacaoAPI->fechar();
-        cdsAutenticacaoAPI->abrir();
-        cdsAutenticacaoAPI->localizar(cCodigoInstituicao, codigo);
+    cdsAutenticacaoAPI->beforePost = anularTextosVazios;
+    cdsAutenticacaoAPI->afterPost = [this](db::DataSet &) {
+        if (m_atualizarAutenticacao)
+            m_autenticacao->recarregar(cCodigoInstituicao);
     };
 
     criar();
@@ -482,36 +275,44 @@ QString TDmConfig::ArquivoAutenticacao() const
 
 bool TDmConfig::ArquivoConexaoValido(bool exigirRegistros) const
 {
-    return QFileInfo::exists(ArquivoConexao()) && (!exigirRegistros || !cdsConexao->vazia());
+    return QFileInfo::exists(ArquivoConexao()) && (!exigirRegistros || !cdsConexao->isEmpty());
 }
 
 bool TDmConfig::ArquivoAutenticacaoValido(bool exigirRegistros) const
 {
-    return QFileInfo::exists(ArquivoAutenticacao()) && (!exigirRegistros || !cdsAutenticacaoAPI->vazia());
+    return QFileInfo::exists(ArquivoAutenticacao()) && (!exigirRegistros || !cdsAutenticacaoAPI->isEmpty());
+}
+
+QVariant TDmConfig::valor(const db::DataSet *tabela, const QString &campo)
+{
+    // A closed table reads as empty (windows refresh while the store reloads a file).
+    if (!tabela->isActive() || tabela->recNo() == 0)
+        return {};
+    return tabela->fieldByName(campo)->value();
 }
 
 void TDmConfig::criar()
 {
-    cdsConexao->fechar();
-    cdsConexao->setArquivo(ArquivoConexao());
+    m_conexao->fechar();
+    m_conexao->setArquivo(ArquivoConexao());
     if (!QFileInfo::exists(ArquivoConexao())) {
-        cdsConexao->criarTabela();
-        cdsConexao->salvar();
+        m_conexao->criar();
+        m_conexao->salvar();
         importarConfiguracaoAntiga();
     }
-    abrirNoAtivo(cdsConexao);
+    abrirNoAtivo(*m_conexao);
 
     QFile::remove(platform::AppContext::programFolder() + QStringLiteral("Autenticacao.xml"));
 
-    cdsAutenticacaoAPI->fechar();
-    cdsAutenticacaoAPI->setArquivo(ArquivoAutenticacao());
+    m_autenticacao->fechar();
+    m_autenticacao->setArquivo(ArquivoAutenticacao());
     if (QFileInfo::exists(ArquivoAutenticacao())) {
         atualizarArquivoAutenticacao();
     } else {
-        cdsAutenticacaoAPI->criarTabela();
-        cdsAutenticacaoAPI->salvar();
+        m_autenticacao->criar();
+        m_autenticacao->salvar();
     }
-    abrirNoAtivo(cdsAutenticacaoAPI);
+    abrirNoAtivo(*m_autenticacao);
     m_atualizarAutenticacao = true;
 }
 
@@ -526,15 +327,15 @@ void TDmConfig::importarConfiguracaoAntiga()
         return LerIniTexto(QStringLiteral("Config"), nn + chave, QString());
     };
     const QString chave = ArquivoConexao::chaveSenha();
-    cdsConexao->inserir();
+    cdsConexao->append();
     try {
-        cdsConexao->setValor(cBancoDados, ler(QStringLiteral("NomeBD")));
-        cdsConexao->setValor(cNomeServidor, ler(QStringLiteral("NomeServidor")));
-        cdsConexao->setValor(cUsuarioBD, Decodificar(ler(QStringLiteral("NomeUsuarioBD")), chave).trimmed());
-        cdsConexao->setValor(cSenhaBD, Decodificar(ler(QStringLiteral("SenhaUsuarioBD")), chave).trimmed());
-        cdsConexao->gravar();
+        definir(cdsConexao, BancoDados, ler(QStringLiteral("NomeBD")));
+        definir(cdsConexao, NomeServidor, ler(QStringLiteral("NomeServidor")));
+        definir(cdsConexao, UsuarioBD, Decodificar(ler(QStringLiteral("NomeUsuarioBD")), chave).trimmed());
+        definir(cdsConexao, SenhaBD, Decodificar(ler(QStringLiteral("SenhaUsuarioBD")), chave).trimmed());
+        cdsConexao->post();
     } catch (...) {
-        cdsConexao->cancelar();
+        cdsConexao->cancel();
         throw;
     }
 }
@@ -544,19 +345,20 @@ void TDmConfig::atualizarArquivoAutenticacao()
     // Files of older versions lack the token column.
     DataPacket pacote = DataPacket::carregar(ArquivoAutenticacao());
     if (pacote.campos().size() == 13) {
-        pacote.campos().append(CampoPacote::texto(QStringLiteral("Token"), 30));
+        pacote.campos().append(CampoPacote::texto(cToken, 30));
         for (LinhaPacote &linha : pacote.linhas())
             linha.append(QVariant());
         pacote.salvar(ArquivoAutenticacao());
     }
 }
 
-void TDmConfig::abrirNoAtivo(TTabelaConfig *tabela)
+void TDmConfig::abrirNoAtivo(TArquivoConfig &tabela)
 {
-    tabela->abrir();
-    for (int i = 0; i < tabela->quantidade(); ++i) {
-        if (tabela->valor(i, cStConexaoAtiva).toBool()) {
-            tabela->irPara(i);
+    tabela.abrir();
+    db::DataSet *t = tabela.dataSet();
+    for (int i = 0; i < t->recordCount(); ++i) {
+        if (valorEm(t, i, StConexaoAtiva).toBool()) {
+            t->setRecNo(i + 1);
             break;
         }
     }
@@ -564,50 +366,51 @@ void TDmConfig::abrirNoAtivo(TTabelaConfig *tabela)
 
 QString TDmConfig::SenhaDescriptografada() const
 {
-    const QString senha = cdsConexao->valor(cSenhaBD).toString();
+    const QString senha = valor(cdsConexao, SenhaBD).toString();
     if (senha != m_senhaAoRolar.toString())
         return senha;
-    return Decodificar(senha, ArquivoConexao::chaveConexao(cdsConexao->valor(cIdConexao).toInt())).trimmed();
+    return Decodificar(senha, ArquivoConexao::chaveConexao(valor(cdsConexao, IdConexao).toInt())).trimmed();
 }
 
 void TDmConfig::SelecionarConexao(int idConexao)
 {
-    cdsConexao->gravar();
+    db::DataSet *t = cdsConexao;
+    t->checkBrowseMode();
     for (;;) {
         // Each post reloads the table, so the search starts over.
         int ativa = -1;
-        for (int i = 0; i < cdsConexao->quantidade() && ativa < 0; ++i) {
-            if (cdsConexao->valor(i, cStConexaoAtiva).toBool())
+        for (int i = 0; i < t->recordCount() && ativa < 0; ++i) {
+            if (valorEm(t, i, StConexaoAtiva).toBool())
                 ativa = i;
         }
         if (ativa < 0)
             break;
-        cdsConexao->irPara(ativa);
-        cdsConexao->editar();
-        cdsConexao->setValor(cStConexaoAtiva, false);
-        cdsConexao->gravar();
+        t->setRecNo(ativa + 1);
+        t->edit();
+        definir(t, StConexaoAtiva, false);
+        t->post();
     }
-    if (cdsConexao->localizar(cIdConexao, idConexao)) {
-        cdsConexao->editar();
-        cdsConexao->setValor(cStConexaoAtiva, true);
-        cdsConexao->gravar();
+    if (t->locate(IdConexao, idConexao)) {
+        t->edit();
+        definir(t, StConexaoAtiva, true);
+        t->post();
     }
 }
 
 void TDmConfig::AdicionarConexaoImportada(const QString &servidor, const QString &bancoDados,
                                           const QString &senhaCifrada, int numero, const QString &usuario)
 {
-    cdsConexao->inserir();
+    db::DataSet *t = cdsConexao;
+    t->append();
     try {
-        cdsConexao->setValor(cIdConexao, numero);
-        cdsConexao->setValor(cNomeServidor, servidor);
-        cdsConexao->setValor(cBancoDados, bancoDados);
-        cdsConexao->setValor(cUsuarioBD, usuario);
-        cdsConexao->setValor(cSenhaBD,
-                             Decodificar(senhaCifrada, ArquivoConexao::chaveConexao(numero)).trimmed());
-        cdsConexao->gravar();
+        definir(t, IdConexao, numero);
+        definir(t, NomeServidor, servidor);
+        definir(t, BancoDados, bancoDados);
+        definir(t, UsuarioBD, usuario);
+        definir(t, SenhaBD, Decodificar(senhaCifrada, ArquivoConexao::chaveConexao(numero)).trimmed());
+        t->post();
     } catch (...) {
-        cdsConexao->cancelar();
+        t->cancel();
         throw;
     }
     SelecionarConexao(numero);
@@ -629,77 +432,76 @@ void TDmConfig::SalvarAutenticacaoAPI(const QString &codigoInstituicao, const QS
                                       const QString &usuario, const QString &senha, int idConexao,
                                       const QString &token, const QDate &dataUltimoLogin)
 {
-    TTabelaConfig *t = cdsAutenticacaoAPI;
-    t->gravar();
+    db::DataSet *t = cdsAutenticacaoAPI;
+    t->checkBrowseMode();
     const QString codigo = codigoInstituicao.trimmed();
-    bool achou = !codigo.isEmpty() && t->localizar(cCodigoInstituicao, codigo);
+    bool achou = !codigo.isEmpty() && t->locate(cCodigoInstituicao, codigo);
     if (!achou && codigo.isEmpty()) {
         if (!enderecoRemoto.isEmpty())
-            achou = localizarVarios(t, {{cBancoDados, bancoDados},
-                                        {QStringLiteral("ServidorIp"), enderecoRemoto},
-                                        {QStringLiteral("ServidorPorta"), portaRemota}});
+            achou = localizarVarios(
+                t, {{BancoDados, bancoDados}, {cServidorIp, enderecoRemoto}, {cServidorPorta, portaRemota}});
         if (!achou && !enderecoLocal.isEmpty())
-            achou = localizarVarios(t, {{cBancoDados, bancoDados},
-                                        {QStringLiteral("ServidorLocalIp"), enderecoLocal},
-                                        {QStringLiteral("ServidorLocalPorta"), portaLocal}});
+            achou = localizarVarios(t, {{BancoDados, bancoDados},
+                                        {cServidorLocalIp, enderecoLocal},
+                                        {cServidorLocalPorta, portaLocal}});
     }
     if (achou) {
-        t->editar();
+        t->edit();
     } else {
-        if (!t->vazia()) {
-            t->editar();
-            t->setValor(cStConexaoAtiva, false);
-            t->gravar();
+        if (!t->isEmpty()) {
+            t->edit();
+            definir(t, StConexaoAtiva, false);
+            t->post();
         }
-        t->inserir();
+        t->append();
     }
     try {
         const auto juntar = [](const QString &endereco, const QString &porta) {
             return !endereco.isEmpty() && !porta.isEmpty() ? endereco + QLatin1Char(',') + porta : QString();
         };
-        t->setValor(cIdConexao, idConexao);
-        t->setValor(cCodigoInstituicao, codigo);
-        t->setValor(cNomeServidor, juntar(enderecoRemoto, portaRemota));
-        t->setValor(QStringLiteral("ServidorIp"), enderecoRemoto);
-        t->setValor(QStringLiteral("ServidorPorta"), portaRemota);
-        t->setValor(QStringLiteral("NomeServidorLocal"), juntar(enderecoLocal, portaLocal));
-        t->setValor(QStringLiteral("ServidorLocalIp"), enderecoLocal);
-        t->setValor(QStringLiteral("ServidorLocalPorta"), portaLocal);
-        t->setValor(cBancoDados, bancoDados);
-        t->setValor(cUsuarioBD, usuario);
-        t->setValor(cSenhaBD, senha);
-        t->setValor(cStConexaoAtiva, true);
-        t->setValor(QStringLiteral("Token"), token);
+        definir(t, IdConexao, idConexao);
+        definir(t, cCodigoInstituicao, codigo);
+        definir(t, NomeServidor, juntar(enderecoRemoto, portaRemota));
+        definir(t, cServidorIp, enderecoRemoto);
+        definir(t, cServidorPorta, portaRemota);
+        definir(t, cNomeServidorLocal, juntar(enderecoLocal, portaLocal));
+        definir(t, cServidorLocalIp, enderecoLocal);
+        definir(t, cServidorLocalPorta, portaLocal);
+        definir(t, BancoDados, bancoDados);
+        definir(t, UsuarioBD, usuario);
+        definir(t, SenhaBD, senha);
+        definir(t, StConexaoAtiva, true);
+        definir(t, cToken, token);
         if (dataUltimoLogin.isValid())
-            t->setValor(QStringLiteral("DataUltimoLogin"), dataUltimoLogin);
-        t->gravar();
+            definir(t, cDataUltimoLogin, dataUltimoLogin);
+        t->post();
     } catch (...) {
-        t->cancelar();
+        t->cancel();
         throw;
     }
 }
 
 void TDmConfig::SelecionarInstituicao(const QString &codigoInstituicao)
 {
-    TTabelaConfig *t = cdsAutenticacaoAPI;
-    t->gravar();
+    db::DataSet *t = cdsAutenticacaoAPI;
+    t->checkBrowseMode();
     m_atualizarAutenticacao = false;
     try {
-        for (int i = 0; i < t->quantidade(); ++i) {
-            t->irPara(i);
-            t->editar();
-            t->setValor(cStConexaoAtiva, t->valor(cCodigoInstituicao).toString() == codigoInstituicao);
-            t->gravar();
+        for (int i = 0; i < t->recordCount(); ++i) {
+            t->setRecNo(i + 1);
+            t->edit();
+            definir(t, StConexaoAtiva, valor(t, cCodigoInstituicao).toString() == codigoInstituicao);
+            t->post();
         }
     } catch (...) {
-        t->cancelar();
+        t->cancel();
         m_atualizarAutenticacao = true;
         throw;
     }
     m_atualizarAutenticacao = true;
-    t->fechar();
-    t->abrir();
-    t->localizar(cCodigoInstituicao, codigoInstituicao);
+    m_autenticacao->fechar();
+    m_autenticacao->abrir();
+    t->locate(cCodigoInstituicao, codigoInstituicao);
 }
 
 void TDmConfig::RegistrarAliasCliente(const QString &alias, const QString &endereco, int porta)

@@ -1,6 +1,6 @@
 #pragma once
 // The connection settings store: the direct connections ("Conexao.xml", one of them in use) and the
-// connections obtained by the cloud sign-in ("AutenticacaoAPI.xml"), each an in-memory table loaded
+// connections obtained by the cloud sign-in ("AutenticacaoAPI.xml"), each an in-memory dataset loaded
 // from and written back to its file in the program's folder.
 
 #include "Comum/DataPacket.h"
@@ -10,100 +10,48 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
+#include <memory>
 
-// An in-memory table kept in a data-packet file: a current record, the states browse / insert /
-// edit with an edit buffer, the events the store hangs its rules on, rows kept in the order of one
-// text column (case ignored). Closing writes the file; opening reads it.
-class TTabelaConfig : public QObject
+namespace db {
+class DataSet;
+}
+
+// A settings file held in an in-memory dataset: the packet's rows, read and written in the order of
+// one text column (case ignored); the packet's column attributes and properties are written back as
+// read.
+// An empty text is stored as a null value, as the edit boxes leave it.
+class TArquivoConfig
 {
-    Q_OBJECT
-
 public:
-    enum class Estado { Inativa, Navegacao, Insercao, Edicao };
+    TArquivoConfig(db::DataSet *dataSet, const QList<CampoPacote> &definicao, const QString &campoOrdem);
 
-    TTabelaConfig(const QList<CampoPacote> &definicao, const QString &campoOrdem, QObject *parent = nullptr);
-
+    db::DataSet *dataSet() const { return m_dataSet; }
     QString arquivo() const { return m_arquivo; }
     void setArquivo(const QString &arquivo) { m_arquivo = arquivo; }
 
-    // Opens the table empty with the defined columns (the file is not touched).
-    void criarTabela();
+    // Opens the dataset empty with the defined columns (the file is not touched).
+    void criar();
     // Reads the file (its own columns) and goes to the first record.
     void abrir();
-    // Writes the file and closes. A pending edit is cancelled first.
-    void fechar();
-    // Writes the file (open table, rows as posted).
+    // Writes the posted rows to the file.
     void salvar() const;
-    bool ativa() const { return m_estado != Estado::Inativa; }
-    Estado estado() const { return m_estado; }
-    bool emEdicao() const { return m_estado == Estado::Insercao || m_estado == Estado::Edicao; }
+    // Cancels a pending edit, writes the file and closes the dataset.
+    void fechar();
+    // Writes the file, reads it again (in order) and returns to the record with the same key.
+    void recarregar(const QString &campoChave);
 
-    const QList<CampoPacote> &campos() const { return m_pacote.campos(); }
-    int indiceCampo(const QString &campo) const { return m_pacote.indiceCampo(campo); }
-    const CampoPacote *campo(const QString &nome) const;
-
-    // Posted rows.
-    int quantidade() const { return int(m_pacote.linhas().size()); }
-    bool vazia() const { return m_pacote.linhas().isEmpty(); }
-    // Index of the current row; while inserting, quantidade() (the new row comes after the others);
-    // -1 when the table is empty and not inserting.
-    int registroAtual() const;
-    bool fim() const { return m_fim; }
-
-    // Navigation posts a pending edit first, as leaving a record does.
-    void primeiro();
-    void proximo();
-    void irPara(int linha);
-    // Goes to the first record whose column equals the value; false (and no move) when none does.
-    bool localizar(const QString &campo, const QVariant &valor);
-
-    // Values of the current record (its edit buffer while editing) or of a posted row.
-    QVariant valor(const QString &campo) const;
-    QVariant valor(int linha, const QString &campo) const;
-    // Changes the edit buffer; texts are cut to the column's width.
-    void setValor(const QString &campo, const QVariant &valor);
-
-    void inserir(); // appends a new record; on an empty table edit does the same
-    void editar();
-    void gravar();
-    void cancelar();
-    void excluir();
-
-    // Events, as the store sets them.
-    std::function<void()> antesInserir;
-    std::function<void()> aoNovoRegistro;
-    std::function<void()> aposRolar;
-    std::function<void()> antesGravar;
-    std::function<void()> aposGravar;
-    std::function<void()> antesExcluir;
-    std::function<void()> aposExcluir;
-
-signals:
-    void estadoAlterado();
-    // Rows were added, removed, changed or reloaded.
-    void dadosAlterados();
-    // The current record moved or a value of the edit buffer changed.
-    void registroAlterado();
-    // Another record became current (also a new record on insert, and the record shown again after
-    // a cancelled insert).
-    void registroRolado();
+    // The posted rows as a packet.
+    DataPacket pacote() const;
 
 private:
-    void exigirAtiva() const;
-    int ordenar(int manter = -1);
-    void setEstado(Estado estado);
-    void rolou();
-    void validarObrigatorios() const;
+    void carregar(DataPacket pacote);
 
+    db::DataSet *m_dataSet;
     QList<CampoPacote> m_definicao;
     QString m_campoOrdem;
     QString m_arquivo;
-    DataPacket m_pacote;
-    Estado m_estado = Estado::Inativa;
-    int m_atual = -1;
-    bool m_fim = false;
-    LinhaPacote m_buffer;
+    // The columns and properties of the file as read.
+    DataPacket m_cabecalho;
 };
 
 class TDmConfig : public QObject
@@ -119,8 +67,8 @@ public:
     // The store of the program (the last one created), or null.
     static TDmConfig *instancia();
 
-    TTabelaConfig *cdsConexao = nullptr;
-    TTabelaConfig *cdsAutenticacaoAPI = nullptr;
+    db::DataSet *cdsConexao = nullptr;
+    db::DataSet *cdsAutenticacaoAPI = nullptr;
 
     QString ArquivoConexao() const;
     QString ArquivoAutenticacao() const;
@@ -147,11 +95,17 @@ public:
     // The columns of the cloud table, in file order.
     static QList<CampoPacote> camposAutenticacao();
 
+    // The current record's value (null when the table is closed or empty).
+    static QVariant valor(const db::DataSet *tabela, const QString &campo);
+
 private:
     void criar();
     void importarConfiguracaoAntiga();
     void atualizarArquivoAutenticacao();
-    void abrirNoAtivo(TTabelaConfig *tabela);
+    void abrirNoAtivo(TArquivoConfig &tabela);
+
+    std::unique_ptr<TArquivoConfig> m_conexao;
+    std::unique_ptr<TArquivoConfig> m_autenticacao;
 
     int m_proximoId = 1;
     QVariant m_senhaAoRolar;

@@ -4,12 +4,15 @@
 #include "Comum/ErroDetalhado.h"
 #include "Comum/IniArquivo.h"
 #include "Comum/PFuncoes.h"
+#include "db/DataSet.h"
+#include "db/DataSetModel.h"
+#include "db/DataSource.h"
 #include "framework/DialogService.h"
 #include "platform/ClientAliases.h"
 #include "shell/DConfig.h"
 #include "shell/UTratamentoErro.h"
+#include "widgets/DbGrid.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -21,22 +24,15 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString cIdConexao = QStringLiteral("IdConexao");
-const QString cNomeServidor = QStringLiteral("NomeServidor");
-const QString cBancoDados = QStringLiteral("BancoDados");
-const QString cUsuarioBD = QStringLiteral("UsuarioBD");
-const QString cSenhaBD = QStringLiteral("SenhaBD");
-const QString cStBDLocal = QStringLiteral("StBDLocal");
+using namespace ArquivoConexao::coluna;
 
 const QString secaoExportacao = QStringLiteral("ConfiguracaoAcesso");
 const QString filtroDat = QStringLiteral("Arquivo de configuração (*.dat)");
@@ -46,75 +42,6 @@ TFrmConfig::TestadorConexao &testador()
     static TFrmConfig::TestadorConexao t;
     return t;
 }
-
-// The connections grid: server, database and login; connections that are not local in red.
-class ModeloConexao : public QAbstractTableModel
-{
-public:
-    explicit ModeloConexao(TTabelaConfig *tabela, QObject *parent)
-        : QAbstractTableModel(parent), m_tabela(tabela)
-    {
-        connect(tabela, &TTabelaConfig::dadosAlterados, this, [this] {
-            beginResetModel();
-            endResetModel();
-        });
-        connect(tabela, &TTabelaConfig::registroAlterado, this, [this] {
-            if (rowCount() > 0)
-                emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        });
-    }
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        if (parent.isValid() || !m_tabela->ativa())
-            return 0;
-        return m_tabela->quantidade() + (m_tabela->estado() == TTabelaConfig::Estado::Insercao ? 1 : 0);
-    }
-
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : int(colunas().size());
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        if (role != Qt::DisplayRole && role != Qt::ForegroundRole)
-            return {};
-        const int linha = index.row();
-        // The record being edited or inserted shows its edit buffer.
-        const bool atual = m_tabela->emEdicao() && linha == m_tabela->registroAtual();
-        const auto valor = [&](const QString &campo) {
-            return atual ? m_tabela->valor(campo) : m_tabela->valor(linha, campo);
-        };
-        if (role == Qt::ForegroundRole) {
-            const QVariant local = valor(cStBDLocal);
-            return !local.isNull() && !local.toBool() ? QVariant(QColor(Qt::red)) : QVariant();
-        }
-        return valor(colunas().at(index.column()).first);
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < colunas().size())
-            return colunas().at(section).second;
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-private:
-    static const QList<QPair<QString, QString>> &colunas()
-    {
-        static const QList<QPair<QString, QString>> c = {
-            {cNomeServidor, QStringLiteral("Nome do servidor")},
-            {cBancoDados, QStringLiteral("Banco de dados")},
-            {cUsuarioBD, QStringLiteral("Usuário")},
-        };
-        return c;
-    }
-
-    TTabelaConfig *m_tabela;
-};
 
 // Password boxes show "*".
 class EstiloSenha : public QProxyStyle
@@ -171,12 +98,12 @@ TFrmConfig::TFrmConfig(TDmConfig *config, QWidget *parent)
                    Qt::WindowCloseButtonHint);
     montarTela();
 
-    TTabelaConfig *t = m_config->cdsConexao;
-    connect(t, &TTabelaConfig::registroAlterado, this, &TFrmConfig::atualizarControles);
-    connect(t, &TTabelaConfig::estadoAlterado, this, &TFrmConfig::atualizarAcoes);
-    connect(t, &TTabelaConfig::dadosAlterados, this, &TFrmConfig::atualizarAcoes);
-    connect(t, &TTabelaConfig::registroRolado, this, [this] {
-        if (m_config->cdsConexao->estado() == TTabelaConfig::Estado::Navegacao)
+    db::DataSet *t = m_config->cdsConexao;
+    connect(t, &db::DataSet::dataChanged, this, &TFrmConfig::atualizarControles);
+    connect(t, &db::DataSet::stateChanged, this, &TFrmConfig::atualizarAcoes);
+    connect(t, &db::DataSet::layoutChanged, this, &TFrmConfig::atualizarAcoes);
+    connect(t, &db::DataSet::scrolled, this, [this] {
+        if (m_config->cdsConexao->state() == db::DataSet::State::Browse)
             lerAlias();
     });
     atualizarControles();
@@ -244,34 +171,28 @@ void TFrmConfig::montarTela()
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
 
-    grdConexao = new QTableView(pagina);
+    // The grid moves the record; a pending edit is posted first, and when that fails the grid stays.
+    dtsConexao = new db::DataSource(m_config->cdsConexao, this);
+    grdConexao = new widgets::DbGrid(dtsConexao, pagina);
     grdConexao->setObjectName(QStringLiteral("grdConexao"));
-    grdConexao->setModel(new ModeloConexao(m_config->cdsConexao, grdConexao));
-    grdConexao->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdConexao->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdConexao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdConexao->setReadOnly(true);
+    grdConexao->setIndicator(false);
+    grdConexao->setRowSelect(true);
+    grdConexao->setColumns({{NomeServidor, QStringLiteral("Nome do servidor"), 220},
+                            {BancoDados, QStringLiteral("Banco de dados"), 200},
+                            {UsuarioBD, QStringLiteral("Usuário"), 0}});
+    // Connections that are not local in red.
+    grdConexao->dataModel()->setStyleFunction(
+        [](const db::DataSet &ds, int linha, const db::Field *, int papel) -> QVariant {
+            if (papel != Qt::ForegroundRole)
+                return {};
+            const QVariant local = ds.valueAt(linha, ds.fieldByName(StBDLocal)->index());
+            return !local.isNull() && !local.toBool() ? QVariant(QColor(Qt::red)) : QVariant();
+        });
     grdConexao->setTabKeyNavigation(false);
-    grdConexao->verticalHeader()->hide();
     grdConexao->verticalHeader()->setDefaultSectionSize(grdConexao->fontMetrics().height() + 6);
     grdConexao->horizontalHeader()->setStretchLastSection(true);
     grdConexao->horizontalHeader()->setHighlightSections(false);
-    grdConexao->setColumnWidth(0, 220);
-    grdConexao->setColumnWidth(1, 200);
-    // Moving in the grid (mouse or keys) moves the record; a pending edit is posted first, and when
-    // that fails the grid returns to the record being edited.
-    connect(grdConexao->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &atual) {
-                TTabelaConfig *t = m_config->cdsConexao;
-                if (m_sincronizando || !atual.isValid() || atual.row() >= t->quantidade() ||
-                    atual.row() == t->registroAtual())
-                    return;
-                try {
-                    t->irPara(atual.row());
-                } catch (...) {
-                    QMetaObject::invokeMethod(this, &TFrmConfig::atualizarControles, Qt::QueuedConnection);
-                    throw;
-                }
-            });
     layout->addWidget(grdConexao, 1);
 
     auto *campos = new QGridLayout;
@@ -285,16 +206,16 @@ void TFrmConfig::montarTela()
     const auto caixa = [this, pagina](const char *nome, const QString &campo) {
         auto *e = new QLineEdit(pagina);
         e->setObjectName(QLatin1String(nome));
-        if (const CampoPacote *c = m_config->cdsConexao->campo(campo))
-            e->setMaxLength(c->largura);
+        if (const db::Field *f = m_config->cdsConexao->findField(campo); f && f->size() > 0)
+            e->setMaxLength(f->size());
         connect(e, &QLineEdit::textEdited, this,
                 [this, campo](const QString &texto) { campoEditado(campo, texto); });
         return e;
     };
-    edtNomeServidor = caixa("edtNomeServidor", cNomeServidor);
-    edtBancoDados = caixa("edtBancoDados", cBancoDados);
-    edtUsuarioBD = caixa("edtUsuarioBD", cUsuarioBD);
-    edtSenhaBD = caixa("edtSenhaBD", cSenhaBD);
+    edtNomeServidor = caixa("edtNomeServidor", NomeServidor);
+    edtBancoDados = caixa("edtBancoDados", BancoDados);
+    edtUsuarioBD = caixa("edtUsuarioBD", UsuarioBD);
+    edtSenhaBD = caixa("edtSenhaBD", SenhaBD);
     edtSenhaBD->setEchoMode(QLineEdit::Password);
     auto *estilo = new EstiloSenha;
     estilo->setParent(edtSenhaBD);
@@ -305,14 +226,11 @@ void TFrmConfig::montarTela()
     cmbStBDLocal->addItem(QStringLiteral("Sim"), true);
     cmbStBDLocal->addItem(QStringLiteral("Não"), false);
     connect(cmbStBDLocal, &QComboBox::activated, this,
-            [this](int indice) { campoEditado(cStBDLocal, cmbStBDLocal->itemData(indice)); });
+            [this](int indice) { campoEditado(StBDLocal, cmbStBDLocal->itemData(indice)); });
 
     edtEndereco = new QLineEdit(pagina);
     edtEndereco->setObjectName(QStringLiteral("edtEndereco"));
-    connect(edtEndereco, &QLineEdit::textEdited, this, [this] {
-        if (!m_config->cdsConexao->emEdicao())
-            m_config->cdsConexao->editar();
-    });
+    connect(edtEndereco, &QLineEdit::textEdited, this, [this] { m_config->cdsConexao->edit(); });
     edtPorta = new QSpinBox(pagina);
     edtPorta->setObjectName(QStringLiteral("edtPorta"));
     edtPorta->setRange(0, 65535);
@@ -349,64 +267,55 @@ void TFrmConfig::montarTela()
 
 void TFrmConfig::campoEditado(const QString &campo, const QVariant &valor)
 {
-    TTabelaConfig *t = m_config->cdsConexao;
-    if (!t->emEdicao())
-        t->editar();
-    t->setValor(campo, valor);
+    db::DataSet *t = m_config->cdsConexao;
+    t->edit();
+    t->fieldByName(campo)->setValue(valor);
+}
+
+QVariant TFrmConfig::valor(const QString &campo) const
+{
+    return TDmConfig::valor(m_config->cdsConexao, campo);
 }
 
 void TFrmConfig::atualizarControles()
 {
-    TTabelaConfig *t = m_config->cdsConexao;
-    definirTexto(edtNomeServidor, t->valor(cNomeServidor).toString());
-    definirTexto(edtBancoDados, t->valor(cBancoDados).toString());
-    definirTexto(edtUsuarioBD, t->valor(cUsuarioBD).toString());
-    definirTexto(edtSenhaBD, t->valor(cSenhaBD).toString());
-    const QVariant local = t->valor(cStBDLocal);
+    definirTexto(edtNomeServidor, valor(NomeServidor).toString());
+    definirTexto(edtBancoDados, valor(BancoDados).toString());
+    definirTexto(edtUsuarioBD, valor(UsuarioBD).toString());
+    definirTexto(edtSenhaBD, valor(SenhaBD).toString());
+    const QVariant local = valor(StBDLocal);
     cmbStBDLocal->setCurrentIndex(local.isNull() ? -1 : (local.toBool() ? 0 : 1));
-
-    const QScopedValueRollback guarda(m_sincronizando, true);
-    const int atual = t->registroAtual();
-    if (atual >= 0 && atual < grdConexao->model()->rowCount()) {
-        const QModelIndex i = grdConexao->model()->index(atual, 0);
-        if (grdConexao->currentIndex().row() != atual) {
-            grdConexao->setCurrentIndex(i);
-            grdConexao->scrollTo(i);
-        }
-        grdConexao->selectRow(atual);
-    } else {
-        grdConexao->clearSelection();
-    }
 }
 
 void TFrmConfig::atualizarAcoes()
 {
-    TTabelaConfig *t = m_config->cdsConexao;
-    const bool navegando = t->estado() == TTabelaConfig::Estado::Navegacao;
-    actSelecionar->setEnabled(!t->vazia() && t->estado() != TTabelaConfig::Estado::Insercao);
-    actProcurar->setEnabled(t->ativa());
+    const db::DataSet *t = m_config->cdsConexao;
+    const auto estado = t->state();
+    const bool navegando = estado == db::DataSet::State::Browse;
+    const bool inserindo = estado == db::DataSet::State::Insert;
+    const bool vazia = t->isEmpty() || (inserindo && t->recordCount() == 1);
+    actSelecionar->setEnabled(!vazia && !inserindo);
+    actProcurar->setEnabled(t->isActive());
     actInserir->setEnabled(navegando);
-    actApagar->setEnabled(!t->vazia() || t->estado() == TTabelaConfig::Estado::Insercao);
-    actAlterar->setEnabled(navegando && !t->vazia());
-    actGravar->setEnabled(t->emEdicao());
-    actCancelar->setEnabled(t->emEdicao());
-    // The grid follows the rows after a reload.
+    actApagar->setEnabled(!t->isEmpty());
+    actAlterar->setEnabled(navegando && !vazia);
+    actGravar->setEnabled(t->isEditing());
+    actCancelar->setEnabled(t->isEditing());
     atualizarControles();
 }
 
 // The address and port of the current server's alias.
 void TFrmConfig::lerAlias()
 {
-    const QString valor =
-        platform::ClientAliases::value(m_config->cdsConexao->valor(cNomeServidor).toString());
+    const QString alias = platform::ClientAliases::value(valor(NomeServidor).toString());
     QString endereco;
     int porta = 0;
-    if (!valor.isEmpty()) {
-        const QStringList partes = valor.split(QLatin1Char(','));
+    if (!alias.isEmpty()) {
+        const QStringList partes = alias.split(QLatin1Char(','));
         endereco = partes.value(1);
-        const qsizetype segunda = valor.indexOf(QLatin1Char(','), valor.indexOf(QLatin1Char(',')) + 1);
+        const qsizetype segunda = alias.indexOf(QLatin1Char(','), alias.indexOf(QLatin1Char(',')) + 1);
         bool ok = false;
-        porta = segunda < 0 ? 0 : valor.mid(segunda + 1).trimmed().toInt(&ok);
+        porta = segunda < 0 ? 0 : alias.mid(segunda + 1).trimmed().toInt(&ok);
         if (!ok || porta < edtPorta->minimum() || porta > edtPorta->maximum()) {
             endereco.clear();
             porta = 0;
@@ -435,12 +344,12 @@ void TFrmConfig::registrarAlias(const QString &servidor, const QString &endereco
 
 void TFrmConfig::Selecionar()
 {
-    TTabelaConfig *t = m_config->cdsConexao;
-    if (t->vazia() || t->estado() == TTabelaConfig::Estado::Insercao)
+    db::DataSet *t = m_config->cdsConexao;
+    if (t->isEmpty() || t->state() == db::DataSet::State::Insert)
         return;
-    const bool editado = t->emEdicao();
-    t->gravar();
-    const int id = t->valor(cIdConexao).toInt();
+    const bool editado = t->isEditing();
+    t->post();
+    const int id = valor(IdConexao).toInt();
     if (editado)
         m_falharam.remove(id); // settings changed since the attempt that failed
     if (m_falharam.contains(id) &&
@@ -458,22 +367,24 @@ void TFrmConfig::Procurar()
     if (!DialogService::entrada(QStringLiteral("Procurar"), QStringLiteral("Informe texto"), texto))
         return;
     m_ultimaProcura = texto;
-    TTabelaConfig *t = m_config->cdsConexao;
-    if (t->vazia())
+    db::DataSet *t = m_config->cdsConexao;
+    if (t->isEmpty())
         return;
     const QString procurado = texto.toUpper();
+    const int servidor = t->fieldByName(NomeServidor)->index();
+    const int banco = t->fieldByName(BancoDados)->index();
     const auto procurar = [&](int inicio) {
-        for (int i = inicio; i < t->quantidade(); ++i) {
-            if (t->valor(i, cNomeServidor).toString().toUpper().contains(procurado) ||
-                t->valor(i, cBancoDados).toString().toUpper().contains(procurado)) {
-                t->irPara(i);
+        for (int i = inicio; i < t->recordCount(); ++i) {
+            if (t->valueAt(i, servidor).toString().toUpper().contains(procurado) ||
+                t->valueAt(i, banco).toString().toUpper().contains(procurado)) {
+                t->setRecNo(i + 1);
                 return true;
             }
         }
         return false;
     };
-    const int atual = t->registroAtual();
-    const int inicio = atual + 1 < t->quantidade() ? atual + 1 : 0;
+    const int atual = t->recNo() - 1;
+    const int inicio = atual + 1 < t->recordCount() ? atual + 1 : 0;
     if (!procurar(inicio) && inicio > 0)
         procurar(0);
 }
@@ -481,35 +392,35 @@ void TFrmConfig::Procurar()
 void TFrmConfig::Inserir()
 {
     edtNomeServidor->setFocus();
-    m_config->cdsConexao->inserir();
+    m_config->cdsConexao->append();
     edtEndereco->clear();
     edtPorta->setValue(0);
 }
 
 void TFrmConfig::Apagar()
 {
-    m_config->cdsConexao->excluir();
+    m_config->cdsConexao->remove();
 }
 
 void TFrmConfig::Alterar()
 {
-    m_config->cdsConexao->editar();
+    m_config->cdsConexao->edit();
 }
 
 void TFrmConfig::Gravar()
 {
     validarEnderecoPorta();
-    const QString servidor = m_config->cdsConexao->valor(cNomeServidor).toString();
+    const QString servidor = valor(NomeServidor).toString();
     // Without a server name the post below refuses the record.
     if (!edtEndereco->text().isEmpty() && !servidor.isEmpty())
         registrarAlias(servidor, edtEndereco->text(), edtPorta->value());
-    m_config->cdsConexao->gravar();
-    m_falharam.remove(m_config->cdsConexao->valor(cIdConexao).toInt());
+    m_config->cdsConexao->post();
+    m_falharam.remove(valor(IdConexao).toInt());
 }
 
 void TFrmConfig::Cancelar()
 {
-    m_config->cdsConexao->cancelar();
+    m_config->cdsConexao->cancel();
     lerAlias();
 }
 
@@ -520,8 +431,7 @@ void TFrmConfig::Testar()
 
 void TFrmConfig::testarConexao(bool mostrarSucesso)
 {
-    TTabelaConfig *t = m_config->cdsConexao;
-    const QString servidor = t->valor(cNomeServidor).toString();
+    const QString servidor = valor(NomeServidor).toString();
     if (!edtEndereco->text().isEmpty() && edtPorta->value() > 0 && !servidor.isEmpty()) {
         validarEnderecoPorta();
         registrarAlias(servidor, edtEndereco->text(), edtPorta->value());
@@ -535,11 +445,11 @@ void TFrmConfig::testarConexao(bool mostrarSucesso)
     }
     ParametrosTesteConexao p;
     p.servidor = servidor;
-    p.usuario = t->valor(cUsuarioBD).toString();
+    p.usuario = valor(UsuarioBD).toString();
     p.senha = m_config->SenhaDescriptografada();
-    p.bancoDados = t->valor(cBancoDados).toString();
+    p.bancoDados = valor(BancoDados).toString();
     p.aplicacao = QStringLiteral("ADO_") + QCoreApplication::applicationName();
-    const int id = t->valor(cIdConexao).toInt();
+    const int id = valor(IdConexao).toInt();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         testador()(p);
@@ -556,22 +466,22 @@ void TFrmConfig::testarConexao(bool mostrarSucesso)
 
 void TFrmConfig::Exportar()
 {
-    TTabelaConfig *t = m_config->cdsConexao;
-    if (t->vazia() && t->estado() != TTabelaConfig::Estado::Insercao)
+    db::DataSet *t = m_config->cdsConexao;
+    if (t->isEmpty())
         return;
-    t->gravar();
+    t->post();
     const QString arquivo = DialogService::salvarArquivo(QStringLiteral("Salvar como"), QString(), filtroDat,
                                                          QStringLiteral("dat"));
     if (arquivo.isEmpty())
         return;
     const IniArquivo ini(arquivo);
-    ini.gravarTexto(secaoExportacao, QStringLiteral("Numero"), t->valor(cIdConexao).toString());
-    ini.gravarTexto(secaoExportacao, QStringLiteral("Servidor"), t->valor(cNomeServidor).toString());
+    ini.gravarTexto(secaoExportacao, QStringLiteral("Numero"), valor(IdConexao).toString());
+    ini.gravarTexto(secaoExportacao, QStringLiteral("Servidor"), valor(NomeServidor).toString());
     ini.gravarTexto(secaoExportacao, QStringLiteral("Endereco"), edtEndereco->text());
     ini.gravarInteiro(secaoExportacao, QStringLiteral("Porta"), edtPorta->value());
-    ini.gravarTexto(secaoExportacao, QStringLiteral("BancoDados"), t->valor(cBancoDados).toString());
-    ini.gravarTexto(secaoExportacao, QStringLiteral("Usuario"), t->valor(cUsuarioBD).toString());
-    ini.gravarTexto(secaoExportacao, QStringLiteral("Senha"), t->valor(cSenhaBD).toString());
+    ini.gravarTexto(secaoExportacao, QStringLiteral("BancoDados"), valor(BancoDados).toString());
+    ini.gravarTexto(secaoExportacao, QStringLiteral("Usuario"), valor(UsuarioBD).toString());
+    ini.gravarTexto(secaoExportacao, QStringLiteral("Senha"), valor(SenhaBD).toString());
 }
 
 void TFrmConfig::Importar()
@@ -662,6 +572,6 @@ void TFrmConfig::done(int resultado)
 {
     // A record left half-typed is not kept when the window closes without selecting.
     if (resultado != QDialog::Accepted)
-        m_config->cdsConexao->cancelar();
+        m_config->cdsConexao->cancel();
     QDialog::done(resultado);
 }

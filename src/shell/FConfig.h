@@ -12,10 +12,15 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QTableView;
 class QTabWidget;
 class QToolBar;
 class TDmConfig;
+namespace db {
+class DataSource;
+}
+namespace widgets {
+class DbGrid;
+}
 
 // What a connection test needs: server, login, password in clear, database and application name.
 struct ParametrosTesteConexao
@@ -75,11 +80,12 @@ private:
     void registrarAlias(const QString &servidor, const QString &endereco, int porta) const;
     void testarConexao(bool mostrarSucesso);
     void campoEditado(const QString &campo, const QVariant &valor);
+    // The current connection's value (null when there is none).
+    QVariant valor(const QString &campo) const;
 
     TDmConfig *m_config;
     QString m_ultimaProcura;
     QSet<int> m_falharam; // connections whose last attempt failed
-    bool m_sincronizando = false;
 
     QToolBar *tlbConfig = nullptr;
     QAction *actSelecionar = nullptr;
@@ -92,7 +98,8 @@ private:
     QPushButton *btnImportar = nullptr;
     QPushButton *btnExportar = nullptr;
     QTabWidget *pgcConfig = nullptr;
-    QTableView *grdConexao = nullptr;
+    db::DataSource *dtsConexao = nullptr;
+    widgets::DbGrid *grdConexao = nullptr;
     QLineEdit *edtNomeServidor = nullptr;
     QLineEdit *edtBancoDados = nullptr;
     QLineEdit *edtUsuarioBD = nullptr;

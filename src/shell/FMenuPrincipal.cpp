@@ -732,8 +732,8 @@ void TFrmMenuPrincipal::atualizarStatus()
     // A connection that is not the local database shows in red.
     bool local = true;
     const TDmConfig *config = TDmConfig::instancia();
-    if (config && config->cdsConexao && config->cdsConexao->quantidade() > 0) {
-        const QVariant valor = config->cdsConexao->valor(QStringLiteral("StBDLocal"));
+    if (config && config->cdsConexao) {
+        const QVariant valor = TDmConfig::valor(config->cdsConexao, ArquivoConexao::coluna::StBDLocal);
         local = !valor.isValid() || valor.isNull() || valor.toBool();
     }
     statusBar()->setProperty("ConexaoRemota", !local);

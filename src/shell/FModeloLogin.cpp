@@ -232,8 +232,8 @@ void T_FrmModeloLogin::PrepararAparencia()
 
     // A connection that is not the local database shows in red, so nobody logs in to it by mistake.
     const TDmConfig *config = TDmConfig::instancia();
-    if (config && config->cdsConexao && config->cdsConexao->quantidade() > 0) {
-        const QVariant local = config->cdsConexao->valor(QStringLiteral("StBDLocal"));
+    if (config && config->cdsConexao) {
+        const QVariant local = TDmConfig::valor(config->cdsConexao, ArquivoConexao::coluna::StBDLocal);
         if (local.isValid() && !local.isNull() && !local.toBool()) {
             for (QLineEdit *e : {MaskEditUser, MaskEditPassWord}) {
                 QPalette pal = e->palette();

@@ -1,6 +1,7 @@
 #include "shell/UInicializacao.h"
 
 #include "Comum/Excecoes.h"
+#include "db/DataSet.h"
 #include "framework/Aplicacao.h"
 #include "framework/DImagem.h"
 #include "framework/DialogService.h"
@@ -84,7 +85,7 @@ constexpr int Continuar = -1;
 
 int AbrirBancoDados(ObjetosGlobais &objetos, TFrmSplash &splash)
 {
-    TTabelaConfig *conexoes = objetos.config->cdsConexao;
+    const db::DataSet *conexoes = objetos.config->cdsConexao;
     for (;;) {
         splash.MostrarMensagem(QStringLiteral("Abrindo conexão com o banco de dados..."));
         int idConexao = 0;
@@ -96,13 +97,13 @@ int AbrirBancoDados(ObjetosGlobais &objetos, TFrmSplash &splash)
         } catch (const EAbortSilencioso &) {
             throw;
         } catch (const std::exception &e) {
-            const auto campo = [conexoes](const char *nome) {
-                return conexoes->registroAtual() < 0 ? QString()
-                                                     : conexoes->valor(QLatin1String(nome)).toString();
+            using namespace ArquivoConexao::coluna;
+            const auto campo = [conexoes](const QString &nome) {
+                return TDmConfig::valor(conexoes, nome).toString();
             };
-            idConexao = campo("IdConexao").toInt();
+            idConexao = campo(IdConexao).toInt();
             const EErroDetalhado falha =
-                TDmConexao::FalhaAbertura(campo("NomeServidor"), campo("BancoDados"), campo("UsuarioBD"), e);
+                TDmConexao::FalhaAbertura(campo(NomeServidor), campo(BancoDados), campo(UsuarioBD), e);
             texto = falha.message();
             detalhe = falha.detalhe();
         }
@@ -243,8 +244,8 @@ QString MensagemErroInicializacao(const QString &mensagem)
 TEstadoConfiguracao EstadoConfiguracao(const TDmConfig &config)
 {
     TEstadoConfiguracao estado;
-    estado.conexoes = config.cdsConexao ? config.cdsConexao->quantidade() : 0;
-    estado.autenticacoes = config.cdsAutenticacaoAPI ? config.cdsAutenticacaoAPI->quantidade() : 0;
+    estado.conexoes = config.cdsConexao ? config.cdsConexao->recordCount() : 0;
+    estado.autenticacoes = config.cdsAutenticacaoAPI ? config.cdsAutenticacaoAPI->recordCount() : 0;
     estado.arquivoConexaoValido = config.ArquivoConexaoValido(true);
     return estado;
 }

@@ -431,6 +431,32 @@ private slots:
         QCOMPARE(mem.recordCount(), 3);
     }
 
+    // Rows in hand (a file's) open like a query's: fields from the columns, values converted, the
+    // same fields kept when the same columns come again, and the rows edited as any others.
+    void openRowsInHand()
+    {
+        ResultSet rs;
+        rs.columns = {{"Id", FieldType::Integer, 0}, {"Nome", FieldType::String, 5}};
+        rs.rows = {{QString("2"), QString("Beto")}, {1, QVariant()}};
+        DataSet mem;
+        int abertos = 0;
+        mem.afterOpen = [&abertos](DataSet &) { ++abertos; };
+        mem.open(rs);
+        QCOMPARE(mem.recordCount(), 2);
+        QCOMPARE(mem.fieldByName("Id")->value(), QVariant(2));
+        Field *nome = mem.fieldByName("Nome");
+        mem.edit();
+        nome->setValue(QString("Roberto"));
+        mem.post();
+        QCOMPARE(nome->asString(), QString("Rober"));
+        rs.rows.removeFirst();
+        mem.open(rs);
+        QCOMPARE(mem.fieldByName("Nome"), nome);
+        QCOMPARE(mem.recordCount(), 1);
+        QVERIFY(nome->isNull());
+        QCOMPARE(abertos, 2);
+    }
+
     void rowLimit()
     {
         auto ds = produtos();

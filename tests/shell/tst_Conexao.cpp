@@ -651,7 +651,7 @@ private slots:
         // No success message on import.
         QCOMPARE(dialogos.count(), 1);
         QCOMPARE(dialogos.last().kind, DialogRequest::Kind::OpenFile);
-        QCOMPARE(m_config->cdsConexao->valor(QStringLiteral("IdConexao")).toInt(), 5);
+        QCOMPARE(TDmConfig::valor(m_config->cdsConexao, QStringLiteral("IdConexao")).toInt(), 5);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Comum/ErroDetalhado.h"
 #include "Comum/IniArquivo.h"
 #include "Comum/PFuncoes.h"
+#include "db/DataSet.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
 #include "platform/ClientAliases.h"
@@ -72,7 +73,7 @@ class TestFrmConfig : public QObject
         return x;
     }
     QAction *acao(const char *nome) const { return w<QAction>(nome); }
-    TTabelaConfig *tabela() const { return m_dm->cdsConexao; }
+    db::DataSet *tabela() const { return m_dm->cdsConexao; }
     DataPacket conexoes() const { return DataPacket::carregar(m_dm->ArquivoConexao()); }
 
     // What a user does: F2, type the boxes, F5.
@@ -177,14 +178,13 @@ private slots:
                        QStringLiteral("segredo"), QStringLiteral("192.168.0.10"), 1433);
         digitarConexao(QStringLiteral("NUVEM01"), QStringLiteral("Almoxarifado"), QStringLiteral("valtrix"),
                        QStringLiteral("x"));
-        tabela()->editar();
-        tabela()->setValor(QStringLiteral("StBDLocal"), false);
-        tabela()->gravar();
-        tabela()->irPara(1);
+        tabela()->edit();
+        tabela()->fieldByName(QStringLiteral("StBDLocal"))->setValue(false);
+        tabela()->post();
+        tabela()->setRecNo(2);
         m_frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
-        const QString png = QDir::temp().filePath(QStringLiteral("FrmConfig.png"));
-        QVERIFY(m_frm->grab().save(png));
+        QVERIFY(!testlib::salvarCaptura(m_frm->grab(), QStringLiteral("FrmConfig.png")).isEmpty());
         auto *grade = w<QTableView>("grdConexao");
         QCOMPARE(grade->model()->data(grade->model()->index(0, 0), Qt::ForegroundRole).value<QColor>(),
                  QColor(Qt::red));
@@ -212,7 +212,7 @@ private slots:
 
         // Typing in the address box edits the record; a bad address is refused before the post.
         QTest::keyClicks(w<QLineEdit>("edtEndereco"), QStringLiteral(",1"));
-        QVERIFY(tabela()->emEdicao());
+        QVERIFY(tabela()->isEditing());
         QCOMPARE(mensagem([this] { m_frm->Gravar(); }), QStringLiteral("Endereço do servidor inválido."));
         acao("actCancelar")->trigger();
         QCOMPARE(w<QLineEdit>("edtEndereco")->text(), QStringLiteral("10.0.0.5"));
@@ -247,26 +247,26 @@ private slots:
         for (const char *b : {"Alfa", "Beta", "Cantina", "Delta"})
             digitarConexao(QStringLiteral("srv-") + QLatin1String(b), QLatin1String(b), QStringLiteral("u"),
                            QStringLiteral("p"));
-        tabela()->irPara(1);
+        tabela()->setRecNo(2);
         DialogRecorder dialogos;
         dialogos.digitar(QStringLiteral("a"));
         acao("actProcurar")->trigger();
         QCOMPARE(dialogos.last().title, QStringLiteral("Procurar"));
         QCOMPARE(dialogos.last().text, QStringLiteral("Informe texto"));
-        QCOMPARE(tabela()->registroAtual(), 2);
+        QCOMPARE(tabela()->recNo() - 1, 2);
 
         // The last text is offered again; from the last record the search starts at the first.
-        tabela()->irPara(3);
+        tabela()->setRecNo(4);
         dialogos.digitar(QStringLiteral("BETA"));
         acao("actProcurar")->trigger();
         QCOMPARE(dialogos.last().initialText, QStringLiteral("a"));
-        QCOMPARE(tabela()->registroAtual(), 1);
+        QCOMPARE(tabela()->recNo() - 1, 1);
 
         // Not found after the current one: the search starts over at the first.
-        tabela()->irPara(2);
+        tabela()->setRecNo(3);
         dialogos.digitar(QStringLiteral("srv-alfa"));
         acao("actProcurar")->trigger();
-        QCOMPARE(tabela()->registroAtual(), 0);
+        QCOMPARE(tabela()->recNo() - 1, 0);
     }
 
     void gradeMoveORegistro()
@@ -274,20 +274,20 @@ private slots:
         for (const char *b : {"Alfa", "Beta", "Gama"})
             digitarConexao(QLatin1String(b), QLatin1String(b), QStringLiteral("u"), QStringLiteral("p"));
         auto *grade = w<QTableView>("grdConexao");
-        tabela()->irPara(0);
+        tabela()->setRecNo(1);
         QTest::keyClick(grade, Qt::Key_Down);
-        QCOMPARE(tabela()->registroAtual(), 1);
+        QCOMPARE(tabela()->recNo() - 1, 1);
         QCOMPARE(w<QLineEdit>("edtBancoDados")->text(), QStringLiteral("Beta"));
 
         // Leaving a record that cannot be posted keeps it current, still being edited.
         w<QLineEdit>("edtBancoDados")->selectAll();
         QTest::keyClick(w<QLineEdit>("edtBancoDados"), Qt::Key_Backspace);
-        QVERIFY(tabela()->emEdicao());
+        QVERIFY(tabela()->isEditing());
         QCOMPARE(mensagem([&] { grade->setCurrentIndex(grade->model()->index(2, 0)); }),
                  QStringLiteral("É necessário informar todos os campos."));
         QCoreApplication::processEvents();
-        QVERIFY(tabela()->emEdicao());
-        QCOMPARE(tabela()->registroAtual(), 1);
+        QVERIFY(tabela()->isEditing());
+        QCOMPARE(tabela()->recNo() - 1, 1);
         QCOMPARE(grade->currentIndex().row(), 1);
     }
 
@@ -295,7 +295,7 @@ private slots:
     {
         digitarConexao(QStringLiteral("A"), QStringLiteral("Um"), QStringLiteral("u"), QStringLiteral("p"));
         digitarConexao(QStringLiteral("B"), QStringLiteral("Dois"), QStringLiteral("u"), QStringLiteral("p"));
-        tabela()->irPara(1);
+        tabela()->setRecNo(2);
         acao("actSelecionar")->trigger();
         QCOMPARE(m_frm->result(), int(QDialog::Accepted));
         const DataPacket p = conexoes();
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(m_frm->result(), int(QDialog::Accepted));
 
         m_frm->setResult(0);
-        m_frm->RegistrarFalha(tabela()->valor(QStringLiteral("IdConexao")).toInt());
+        m_frm->RegistrarFalha(TDmConfig::valor(tabela(), QStringLiteral("IdConexao")).toInt());
         dialogos.clicar(QStringLiteral("Sim"));
         acao("actSelecionar")->trigger();
         QCOMPARE(dialogos.texts(), QStringList{pergunta});
@@ -353,9 +353,9 @@ private slots:
         QTest::keyClicks(w<QLineEdit>("edtNomeServidor"), QStringLiteral("meio digitado"));
         QTest::keyClick(m_frm.get(), Qt::Key_Escape);
         QCOMPARE(m_frm->result(), int(QDialog::Rejected));
-        QVERIFY(!tabela()->emEdicao());
-        QCOMPARE(tabela()->quantidade(), 1);
-        QCOMPARE(tabela()->valor(QStringLiteral("NomeServidor")).toString(), QStringLiteral("A"));
+        QVERIFY(!tabela()->isEditing());
+        QCOMPARE(tabela()->recordCount(), 1);
+        QCOMPARE(TDmConfig::valor(tabela(), QStringLiteral("NomeServidor")).toString(), QStringLiteral("A"));
     }
 
     void testar_data()
@@ -442,9 +442,9 @@ private slots:
         novaEstacao();
         digitarConexao(QStringLiteral("LOCAL"), QStringLiteral("Teste"), QStringLiteral("u"),
                        QStringLiteral("p"));
-        tabela()->editar();
-        tabela()->setValor(QStringLiteral("StConexaoAtiva"), true);
-        tabela()->gravar();
+        tabela()->edit();
+        tabela()->fieldByName(QStringLiteral("StConexaoAtiva"))->setValue(true);
+        tabela()->post();
         dialogos.clear();
         dialogos.responder(DialogAnswer::arquivo(dat));
         w<QPushButton>("btnImportar")->click();
@@ -497,7 +497,7 @@ private slots:
         dialogos.responder(DialogAnswer::arquivo(dat));
         QCOMPARE(mensagem([this] { w<QPushButton>("btnImportar")->click(); }),
                  QStringLiteral("Arquivo inválido."));
-        QVERIFY(!tabela()->emEdicao());
+        QVERIFY(!tabela()->isEditing());
         QVERIFY(conexoes().linhas().isEmpty());
         QVERIFY(platform::ClientAliases::value(QStringLiteral("S")).isEmpty());
     }
@@ -608,8 +608,9 @@ private slots:
             QCOMPARE(dialogos.last().tipo, TipoMensagem::Personalizada);
         }
         if (arquivo == QLatin1String("bom")) {
-            QCOMPARE(m_dm->cdsConexao->valor(QStringLiteral("NomeServidor")).toString(), QStringLiteral("S"));
-            QCOMPARE(m_dm->cdsConexao->valor(QStringLiteral("StConexaoAtiva")), QVariant(true));
+            QCOMPARE(TDmConfig::valor(m_dm->cdsConexao, QStringLiteral("NomeServidor")).toString(),
+                     QStringLiteral("S"));
+            QCOMPARE(TDmConfig::valor(m_dm->cdsConexao, QStringLiteral("StConexaoAtiva")), QVariant(true));
         }
     }
 };

@@ -2,6 +2,7 @@
 
 #include "Comum/DataPacket.h"
 #include "Comum/PFuncoes.h"
+#include "db/DataSet.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
 #include "platform/ClientAliases.h"
@@ -31,14 +32,14 @@ void escrever(const QString &caminho, const QByteArray &conteudo)
 void adicionar(TDmConfig &dm, const QString &servidor, const QString &banco, const QString &senha,
                bool local = true)
 {
-    TTabelaConfig *t = dm.cdsConexao;
-    t->inserir();
-    t->setValor(QStringLiteral("NomeServidor"), servidor);
-    t->setValor(QStringLiteral("BancoDados"), banco);
-    t->setValor(QStringLiteral("UsuarioBD"), QStringLiteral("sa"));
-    t->setValor(QStringLiteral("SenhaBD"), senha);
-    t->setValor(QStringLiteral("StBDLocal"), local);
-    t->gravar();
+    db::DataSet *t = dm.cdsConexao;
+    t->append();
+    t->fieldByName(QStringLiteral("NomeServidor"))->setValue(servidor);
+    t->fieldByName(QStringLiteral("BancoDados"))->setValue(banco);
+    t->fieldByName(QStringLiteral("UsuarioBD"))->setValue(QStringLiteral("sa"));
+    t->fieldByName(QStringLiteral("SenhaBD"))->setValue(senha);
+    t->fieldByName(QStringLiteral("StBDLocal"))->setValue(local);
+    t->post();
 }
 
 QStringList bancos(const DataPacket &p)
@@ -132,7 +133,7 @@ private slots:
             // Nothing half-written: the file holds no row, and the next start does not retry.
             QVERIFY(conexoes().linhas().isEmpty());
             TDmConfig dm;
-            QVERIFY(dm.cdsConexao->vazia());
+            QVERIFY(dm.cdsConexao->isEmpty());
             return;
         }
 
@@ -176,28 +177,28 @@ private slots:
             } catch (const Exception &e) {
                 QCOMPARE(e.message(), erro);
             }
-            dm.cdsConexao->cancelar();
+            dm.cdsConexao->cancel();
             QCOMPARE(conexoes().linhas().size(), 1);
             return;
         }
         adicionar(dm, QStringLiteral("B"), QStringLiteral("Outra"), senha);
         const QString hex = Codificar(senha, QStringLiteral("29B15C06A"), int(senha.size()));
         QCOMPARE(hex.size(), 2 * senha.size());
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("IdConexao")), QVariant(2));
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("SenhaBD")).toString(), hex);
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("IdConexao")), QVariant(2));
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("SenhaBD")).toString(), hex);
         QCOMPARE(conexoes().linhas().at(1).at(4).toString(), hex);
         QCOMPARE(dm.SenhaDescriptografada(), senha);
 
         // Editing without touching the password keeps the stored value.
-        dm.cdsConexao->editar();
-        dm.cdsConexao->setValor(QStringLiteral("UsuarioBD"), QStringLiteral("outro"));
-        dm.cdsConexao->gravar();
+        dm.cdsConexao->edit();
+        dm.cdsConexao->fieldByName(QStringLiteral("UsuarioBD"))->setValue(QStringLiteral("outro"));
+        dm.cdsConexao->post();
         QCOMPARE(conexoes().linhas().at(1).at(4).toString(), hex);
         QCOMPARE(conexoes().linhas().at(1).at(3).toString(), QStringLiteral("outro"));
 
         // A newly typed password is what the connection uses until it is posted.
-        dm.cdsConexao->editar();
-        dm.cdsConexao->setValor(QStringLiteral("SenhaBD"), QStringLiteral("nova"));
+        dm.cdsConexao->edit();
+        dm.cdsConexao->fieldByName(QStringLiteral("SenhaBD"))->setValue(QStringLiteral("nova"));
         QCOMPARE(dm.SenhaDescriptografada(), QStringLiteral("nova"));
     }
 
@@ -212,18 +213,18 @@ private slots:
     {
         QFETCH(QString, campo);
         TDmConfig dm;
-        TTabelaConfig *t = dm.cdsConexao;
-        t->inserir();
+        db::DataSet *t = dm.cdsConexao;
+        t->append();
         for (const char *c : {"NomeServidor", "BancoDados", "UsuarioBD", "SenhaBD"})
-            t->setValor(QString::fromLatin1(c), QStringLiteral("v"));
-        t->setValor(campo, QVariant());
-        QVERIFY_THROWS_EXCEPTION(Exception, t->gravar());
+            t->fieldByName(QString::fromLatin1(c))->setValue(QStringLiteral("v"));
+        t->fieldByName(campo)->setValue(QVariant());
+        QVERIFY_THROWS_EXCEPTION(Exception, t->post());
         try {
-            t->gravar();
+            t->post();
         } catch (const Exception &e) {
             QCOMPARE(e.message(), QStringLiteral("É necessário informar todos os campos."));
         }
-        QVERIFY(t->emEdicao());
+        QVERIFY(t->isEditing());
         QVERIFY(conexoes().linhas().isEmpty());
     }
 
@@ -236,16 +237,17 @@ private slots:
         adicionar(dm, QStringLiteral("s4"), QStringLiteral("alfa"), QStringLiteral("4"));
         QCOMPARE(bancos(conexoes()), QStringList({"Alfa", "alfa", "beta", "gama"}));
         // The posted record stays current after the reload.
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("NomeServidor")).toString(), QStringLiteral("s4"));
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("IdConexao")), QVariant(4));
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("NomeServidor")).toString(),
+                 QStringLiteral("s4"));
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("IdConexao")), QVariant(4));
 
         // Numbers continue after the highest one, not after the count.
-        dm.cdsConexao->irPara(0);
+        dm.cdsConexao->setRecNo(1);
         DialogRecorder dialogos;
         dialogos.clicar(QStringLiteral("Sim"));
-        dm.cdsConexao->excluir();
+        dm.cdsConexao->remove();
         adicionar(dm, QStringLiteral("s5"), QStringLiteral("delta"), QStringLiteral("5"));
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("IdConexao")), QVariant(5));
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("IdConexao")), QVariant(5));
     }
 
     void excluirPedeConfirmacao()
@@ -256,7 +258,7 @@ private slots:
 
         DialogRecorder dialogos;
         dialogos.clicar(QStringLiteral("Não"));
-        QVERIFY_THROWS_EXCEPTION(EAbortSilencioso, dm.cdsConexao->excluir());
+        QVERIFY_THROWS_EXCEPTION(EAbortSilencioso, dm.cdsConexao->remove());
         QCOMPARE(dialogos.last().text, QStringLiteral("Confirma a exclusão?"));
         QCOMPARE(dialogos.last().title, QStringLiteral("Mensagem de confirmação"));
         QCOMPARE(dialogos.last().tipo, TipoMensagem::Confirmacao);
@@ -265,10 +267,10 @@ private slots:
 
         dialogos.clicar(QStringLiteral("Sim"));
         dialogos.clicar(QStringLiteral("Sim"));
-        dm.cdsConexao->excluir();
+        dm.cdsConexao->remove();
         QCOMPARE(conexoes().linhas().size(), 1);
-        dm.cdsConexao->excluir();
-        QVERIFY(dm.cdsConexao->vazia());
+        dm.cdsConexao->remove();
+        QVERIFY(dm.cdsConexao->isEmpty());
         QCOMPARE(lerArquivo(dm.ArquivoConexao()), DataPacket(ArquivoConexao::campos()).gravarXml());
     }
 
@@ -288,7 +290,8 @@ private slots:
         }
         // The next start makes the connection in use current.
         TDmConfig dm;
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("NomeServidor")).toString(), QStringLiteral("s3"));
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("NomeServidor")).toString(),
+                 QStringLiteral("s3"));
         QCOMPARE(dm.SenhaDescriptografada(), QStringLiteral("3"));
     }
 
@@ -299,9 +302,9 @@ private slots:
         const QString cifrada = Codificar(QStringLiteral("segredo"), QStringLiteral("79B15C06A"), 7);
         dm.AdicionarConexaoImportada(QStringLiteral("srv"), QStringLiteral("Escola"), cifrada, 7,
                                      QStringLiteral("op"));
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("IdConexao")), QVariant(7));
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("SenhaBD")).toString(), cifrada);
-        QCOMPARE(dm.cdsConexao->valor(QStringLiteral("StConexaoAtiva")), QVariant(true));
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("IdConexao")), QVariant(7));
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("SenhaBD")).toString(), cifrada);
+        QCOMPARE(TDmConfig::valor(dm.cdsConexao, QStringLiteral("StConexaoAtiva")), QVariant(true));
         QCOMPARE(dm.SenhaDescriptografada(), QStringLiteral("segredo"));
         QCOMPARE(conexoes().linhas().size(), 2);
 
@@ -309,7 +312,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EErroConversao,
                                  dm.AdicionarConexaoImportada(QStringLiteral("x"), QStringLiteral("y"),
                                                               QStringLiteral("ZZ"), 8, QStringLiteral("u")));
-        QVERIFY(!dm.cdsConexao->emEdicao());
+        QVERIFY(!dm.cdsConexao->isEditing());
         QCOMPARE(conexoes().linhas().size(), 2);
     }
 
@@ -351,41 +354,43 @@ private slots:
                                 "<FIELD attrname=\"Token\" fieldtype=\"string\" WIDTH=\"30\"/></FIELDS>"));
             QCOMPARE(DataPacket::carregar(caminho).campos().size(), 14);
         }
-        QCOMPARE(dm.cdsAutenticacaoAPI->valor(QStringLiteral("CodigoInstituicao")).toString(),
+        QCOMPARE(TDmConfig::valor(dm.cdsAutenticacaoAPI, QStringLiteral("CodigoInstituicao")).toString(),
                  QStringLiteral("ESC01"));
-        QCOMPARE(dm.cdsAutenticacaoAPI->valor(QStringLiteral("DataUltimoLogin")),
+        QCOMPARE(TDmConfig::valor(dm.cdsAutenticacaoAPI, QStringLiteral("DataUltimoLogin")),
                  QVariant(QDate(2026, 5, 4)));
     }
 
     void salvaAutenticacaoDaNuvem()
     {
         TDmConfig dm;
-        TTabelaConfig *t = dm.cdsAutenticacaoAPI;
+        db::DataSet *t = dm.cdsAutenticacaoAPI;
         dm.SalvarAutenticacaoAPI(QStringLiteral(" ESC01 "), QStringLiteral("200.1.2.3"),
                                  QStringLiteral("1433"), QStringLiteral("192.168.0.5"), QString(),
                                  QStringLiteral("Cantina"), QStringLiteral("sa"), QStringLiteral("0A0B"), 10,
                                  QStringLiteral("tok1"), QDate(2026, 12, 1));
-        QCOMPARE(t->quantidade(), 1);
-        QCOMPARE(t->valor(QStringLiteral("CodigoInstituicao")).toString(), QStringLiteral("ESC01"));
-        QCOMPARE(t->valor(QStringLiteral("NomeServidor")).toString(), QStringLiteral("200.1.2.3,1433"));
-        QVERIFY(t->valor(QStringLiteral("NomeServidorLocal")).isNull());
-        QCOMPARE(t->valor(QStringLiteral("Token")).toString(), QStringLiteral("tok1"));
+        QCOMPARE(t->recordCount(), 1);
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("CodigoInstituicao")).toString(),
+                 QStringLiteral("ESC01"));
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("NomeServidor")).toString(),
+                 QStringLiteral("200.1.2.3,1433"));
+        QVERIFY(TDmConfig::valor(t, QStringLiteral("NomeServidorLocal")).isNull());
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("Token")).toString(), QStringLiteral("tok1"));
 
         // Same institution: the record is updated; a null date keeps the last one.
         dm.SalvarAutenticacaoAPI(QStringLiteral("ESC01"), QStringLiteral("200.1.2.3"), QStringLiteral("1433"),
                                  QStringLiteral("192.168.0.5"), QStringLiteral("1500"),
                                  QStringLiteral("Cantina"), QStringLiteral("sa"), QStringLiteral("0C0D"), 10,
                                  QStringLiteral("tok2"), QDate());
-        QCOMPARE(t->quantidade(), 1);
-        QCOMPARE(t->valor(QStringLiteral("NomeServidorLocal")).toString(),
+        QCOMPARE(t->recordCount(), 1);
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("NomeServidorLocal")).toString(),
                  QStringLiteral("192.168.0.5,1500"));
-        QCOMPARE(t->valor(QStringLiteral("DataUltimoLogin")), QVariant(QDate(2026, 12, 1)));
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("DataUltimoLogin")), QVariant(QDate(2026, 12, 1)));
 
         // Another institution: the former one is no longer in use.
         dm.SalvarAutenticacaoAPI(QStringLiteral("ESC02"), QStringLiteral("200.9.9.9"), QStringLiteral("1433"),
                                  QString(), QString(), QStringLiteral("Almox"), QStringLiteral("sa"),
                                  QStringLiteral("0E"), 10, QString(), QDate(2026, 12, 2));
-        QCOMPARE(t->quantidade(), 2);
+        QCOMPARE(t->recordCount(), 2);
         DataPacket p = DataPacket::carregar(dm.ArquivoAutenticacao());
         QCOMPARE(bancos(p), QStringList({"Almox", "Cantina"}));
         QCOMPARE(p.linhas().at(0).at(11), QVariant(true));
@@ -396,13 +401,14 @@ private slots:
         dm.SalvarAutenticacaoAPI(QString(), QStringLiteral("200.9.9.9"), QStringLiteral("1433"), QString(),
                                  QString(), QStringLiteral("Almox"), QStringLiteral("sa"),
                                  QStringLiteral("0F"), 10, QString(), QDate());
-        QCOMPARE(t->quantidade(), 2);
+        QCOMPARE(t->recordCount(), 2);
 
         dm.SelecionarInstituicao(QStringLiteral("ESC01"));
         p = DataPacket::carregar(dm.ArquivoAutenticacao());
         QCOMPARE(p.linhas().at(0).at(11), QVariant(false));
         QCOMPARE(p.linhas().at(1).at(11), QVariant(true));
-        QCOMPARE(t->valor(QStringLiteral("CodigoInstituicao")).toString(), QStringLiteral("ESC01"));
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("CodigoInstituicao")).toString(),
+                 QStringLiteral("ESC01"));
     }
 
     void parametroInformado_data()

@@ -3,6 +3,7 @@
 #include "ProgramaDemo.h"
 
 #include "Comum/DataPacket.h"
+#include "db/DataSet.h"
 #include "framework/DialogService.h"
 #include "platform/AppContext.h"
 #include "shell/DConfig.h"
@@ -232,10 +233,11 @@ private slots:
                 passos << QStringLiteral("configuração");
                 auto *selecionar = config->findChild<QAction *>(QStringLiteral("actSelecionar"));
                 selecionar->trigger(); // the broken one is the current: asks, and stays
-                TTabelaConfig *t = TDmConfig::instancia()->cdsConexao;
-                for (int i = 0; i < t->quantidade(); ++i) {
-                    if (t->valor(i, QStringLiteral("BancoDados")).toString() == QLatin1String("demo.db"))
-                        t->irPara(i);
+                db::DataSet *t = TDmConfig::instancia()->cdsConexao;
+                for (int i = 0; i < t->recordCount(); ++i) {
+                    if (t->valueAt(i, t->fieldByName(QStringLiteral("BancoDados"))->index()).toString() ==
+                        QLatin1String("demo.db"))
+                        t->setRecNo(i + 1);
                 }
                 selecionar->trigger();
             }

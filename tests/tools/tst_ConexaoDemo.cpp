@@ -4,6 +4,7 @@
 #include "BancoDemo.h"
 
 #include "Comum/PFuncoes.h"
+#include "db/DataSet.h"
 #include "platform/AppContext.h"
 #include "shell/DConexao.h"
 #include "shell/DConfig.h"
@@ -61,16 +62,17 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
         auto store = openStore(folder);
-        TTabelaConfig *t = store->cdsConexao;
-        QCOMPARE(t->quantidade(), 1);
-        QCOMPARE(t->valor(QStringLiteral("NomeServidor")).toString(), kEmbutido);
-        QCOMPARE(t->valor(QStringLiteral("BancoDados")).toString(), QStringLiteral("dados/escola.db"));
-        QCOMPARE(t->valor(QStringLiteral("UsuarioBD")).toString(), QStringLiteral("valtrix"));
-        QCOMPARE(t->valor(QStringLiteral("SenhaBD")).toString(),
+        db::DataSet *t = store->cdsConexao;
+        QCOMPARE(t->recordCount(), 1);
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("NomeServidor")).toString(), kEmbutido);
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("BancoDados")).toString(),
+                 QStringLiteral("dados/escola.db"));
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("UsuarioBD")).toString(), QStringLiteral("valtrix"));
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("SenhaBD")).toString(),
                  Codificar(QStringLiteral("valtrix"), QStringLiteral("17F3A11C2"), 7));
         QCOMPARE(store->SenhaDescriptografada(), QStringLiteral("valtrix"));
-        QCOMPARE(t->valor(QStringLiteral("StBDLocal")).toBool(), true);
-        QCOMPARE(t->valor(QStringLiteral("StConexaoAtiva")).toBool(), true);
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("StBDLocal")).toBool(), true);
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("StConexaoAtiva")).toBool(), true);
 
         TDmConexao conexao(store.get());
         conexao.AbrirConexao();
@@ -102,8 +104,8 @@ private slots:
         QCOMPARE(run(server + QStringList{QStringLiteral("--senha"), QStringLiteral("segunda")}).exitCode, 0);
         {
             auto store = openStore(folder);
-            QCOMPARE(store->cdsConexao->quantidade(), 1);
-            QCOMPARE(store->cdsConexao->valor(QStringLiteral("NomeServidor")).toString(),
+            QCOMPARE(store->cdsConexao->recordCount(), 1);
+            QCOMPARE(TDmConfig::valor(store->cdsConexao, QStringLiteral("NomeServidor")).toString(),
                      QStringLiteral("sql.escola,1433"));
             QCOMPARE(store->SenhaDescriptografada(), QStringLiteral("segunda"));
         }
@@ -113,12 +115,12 @@ private slots:
                      .exitCode,
                  0);
         auto store = openStore(folder);
-        TTabelaConfig *t = store->cdsConexao;
-        QCOMPARE(t->quantidade(), 2);
-        QCOMPARE(t->valor(QStringLiteral("NomeServidor")).toString(), kEmbutido);
-        QCOMPARE(t->valor(QStringLiteral("IdConexao")).toInt(), 2);
-        QVERIFY(t->localizar(QStringLiteral("IdConexao"), 1));
-        QCOMPARE(t->valor(QStringLiteral("StConexaoAtiva")).toBool(), false);
+        db::DataSet *t = store->cdsConexao;
+        QCOMPARE(t->recordCount(), 2);
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("NomeServidor")).toString(), kEmbutido);
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("IdConexao")).toInt(), 2);
+        QVERIFY(t->locate(QStringLiteral("IdConexao"), 1));
+        QCOMPARE(TDmConfig::valor(t, QStringLiteral("StConexaoAtiva")).toBool(), false);
     }
 
     void refusesEntriesTheProgramCouldNotUse_data()
@@ -184,8 +186,9 @@ private slots:
         QVERIFY(QFile::exists(db));
         {
             auto store = openStore(bin);
-            QCOMPARE(store->cdsConexao->valor(QStringLiteral("NomeServidor")).toString(), kEmbutido);
-            QCOMPARE(store->cdsConexao->valor(QStringLiteral("BancoDados")).toString(),
+            QCOMPARE(TDmConfig::valor(store->cdsConexao, QStringLiteral("NomeServidor")).toString(),
+                     kEmbutido);
+            QCOMPARE(TDmConfig::valor(store->cdsConexao, QStringLiteral("BancoDados")).toString(),
                      QStringLiteral("valtrix-demo.db"));
         }
         const QDateTime dbTime = QFileInfo(db).lastModified();
@@ -212,7 +215,7 @@ private slots:
         QCOMPARE(prepare().exitCode, 0);
         QVERIFY(QFile::exists(db));
         auto store = openStore(bin);
-        QCOMPARE(store->cdsConexao->valor(QStringLiteral("NomeServidor")).toString(),
+        QCOMPARE(TDmConfig::valor(store->cdsConexao, QStringLiteral("NomeServidor")).toString(),
                  QStringLiteral("sql.escola"));
     }
 };

@@ -270,9 +270,9 @@ private slots:
         AjustarColunasGrade(grid);
         const QPixmap shot = window->grab();
         QVERIFY(!shot.isNull());
-        QVERIFY(shot.save(QDir::temp().filePath(QStringLiteral("widgets-form.png"))));
+        QVERIFY(!testlib::salvarCaptura(shot, QStringLiteral("widgets-form.png")).isEmpty());
         HabilitarControles(window.get(), false);
-        QVERIFY(window->grab().save(QDir::temp().filePath(QStringLiteral("widgets-form-disabled.png"))));
+        QVERIFY(!testlib::salvarCaptura(window->grab(), QStringLiteral("widgets-form-disabled.png")).isEmpty());
     }
 };
 
