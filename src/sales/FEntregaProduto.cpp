@@ -306,11 +306,26 @@ void TFrmEntregaProduto::operadorIdentificado()
 
 void TFrmEntregaProduto::cartaoIdentificado()
 {
-    if (m_etapa != Etapa::Cartao || !FraIdentificarContaCartao->Identificado())
+    if (m_etapa != Etapa::Cartao)
         return;
+    if (!FraIdentificarContaCartao->Identificado()) {
+        // A number that reaches no account says so; a name search already showed what it found.
+        if (FraIdentificarContaCartao->UltimoNumeroInformado() >= 0)
+            DialogService::erro(QStringLiteral("Nenhuma conta foi encontrada para o cartão ") +
+                                    QString::number(FraIdentificarContaCartao->UltimoNumeroInformado()) +
+                                    QStringLiteral("."),
+                                windowTitle());
+        return;
+    }
     const int numero = FraIdentificarContaCartao->NumeroCartaoUtilizado();
-    if (numero <= 0)
+    if (numero <= 0) {
+        DialogService::erro(
+            QStringLiteral("Não é possível realizar entrega de produto sem cartão (cartão 0). Informe o cartão do "
+                           "cliente."),
+            windowTitle());
+        FraIdentificarContaCartao->Reiniciar();
         return;
+    }
     db::DataSet *conta = FraIdentificarContaCartao->dtsIdentificarConta();
     const bool permiteNegativo =
         conta->fieldByName(QStringLiteral("ClienteTipo_StPermiteSaldoNegativo"))->asBoolean();

@@ -248,6 +248,9 @@ private slots:
         m_amb.executar(QStringLiteral("UPDATE TbConta SET SaldoAtual = 0 WHERE IdCliente = (SELECT IdCliente FROM "
                                       "TbCliente WHERE NumeroCartaoPermanente = 1002)"));
         const QString antes = rastro();
+        cartao(QStringLiteral("424242"));
+        QCOMPARE(m_amb.dialogos->last().text, QStringLiteral("Nenhuma conta foi encontrada para o cartão 424242."));
+        QCOMPARE(m_form->EtapaAtual(), TFrmEntregaProduto::Etapa::Cartao);
         cartao(QStringLiteral("1002"));
         QCOMPARE(m_amb.dialogos->last().text, QStringLiteral("Saldo insuficiente para realizar entrega de produto."));
         QCOMPARE(m_form->EtapaAtual(), TFrmEntregaProduto::Etapa::Cartao);
