@@ -1,14 +1,13 @@
 #include "admin/FAuditoria.h"
 
 #include "admin/DAuditoria.h"
+#include "admin/UPaginaAuditoria.h"
 #include "db/DataSource.h"
 #include "framework/DialogService.h"
 #include "framework/FModeloCadastroToolbar.h"
 #include "platform/AppContext.h"
 #include "widgets/DbGrid.h"
-#include "widgets/DbMemo.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,9 +29,6 @@ TFrmAuditoria::TFrmAuditoria(QWidget *parent, T_DmModeloConexao *conexao) : T_Fr
     TabAuditoria = new QWidget;
     TabAuditoria->setObjectName(QStringLiteral("TabAuditoria"));
     PageControlCadastro->addTab(TabAuditoria, QStringLiteral("Auditoria do sistema"));
-    ToolbarAuditoria = new T_FrmModeloCadastroToolbar(TabAuditoria);
-    ToolbarAuditoria->setObjectName(QStringLiteral("ToolbarAuditoria"));
-
     // Filters.
     auto *filtros = new QGroupBox(QStringLiteral("Filtros"), TabAuditoria);
     filtros->setObjectName(QStringLiteral("GroupBoxFiltros"));
@@ -80,15 +76,15 @@ TFrmAuditoria::TFrmAuditoria(QWidget *parent, T_DmModeloConexao *conexao) : T_Fr
     grade->setColumnStretch(2, 1);
 
     // Results.
-    dsAuditoriaDescricao = new db::DataSource(DmAuditoria->dtsAuditoriaDescricao, this);
-    dsAuditoriaDescricao->setObjectName(QStringLiteral("dsAuditoriaDescricao"));
-    dsAuditoriaDescricao->setAutoEdit(false);
-    lblOperacoes = new QLabel(QStringLiteral("Operações efetuadas"), TabAuditoria);
-    lblOperacoes->setObjectName(QStringLiteral("lblOperacoes"));
-    grdAuditoria = new widgets::DbGrid(dsAuditoriaDescricao, TabAuditoria);
-    grdAuditoria->setObjectName(QStringLiteral("grdAuditoria"));
-    grdAuditoria->setReadOnly(true);
-    grdAuditoria->setRowSelect(true);
+    const TPaginaAuditoria pagina = MontarPaginaAuditoria(
+        TabAuditoria, this, DmAuditoria->dtsAuditoriaDescricao, QStringLiteral("dsAuditoriaDescricao"),
+        QStringLiteral("Operações efetuadas"), 80, filtros);
+    ToolbarAuditoria = pagina.toolbar;
+    dsAuditoriaDescricao = pagina.fonte;
+    lblOperacoes = pagina.lblOperacoes;
+    grdAuditoria = pagina.grade;
+    lblDescricaoOperacao = pagina.lblDescricao;
+    memDescricaoOperacao = pagina.descricao;
     // Full dates and the operation's caption fit in the font the grid has.
     const QFontMetrics metricas = grdAuditoria->fontMetrics();
     const int larguraData = metricas.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16;
@@ -100,28 +96,6 @@ TFrmAuditoria::TFrmAuditoria(QWidget *parent, T_DmModeloConexao *conexao) : T_Fr
                               {QStringLiteral("_Usuario"), QString(), 110},
                               {QStringLiteral("_Operacao"), QString(), larguraOperacao},
                               {QStringLiteral("ChaveDescricao"), QString(), 240}});
-    lblOperacoes->setBuddy(grdAuditoria);
-    lblDescricaoOperacao = new QLabel(QStringLiteral("Descrição da operação"), TabAuditoria);
-    lblDescricaoOperacao->setObjectName(QStringLiteral("lblDescricaoOperacao"));
-    memDescricaoOperacao =
-        new widgets::DbMemo(dsAuditoriaDescricao, QStringLiteral("DescricaoOperacao"), TabAuditoria);
-    memDescricaoOperacao->setObjectName(QStringLiteral("memDescricaoOperacao"));
-    memDescricaoOperacao->setDataReadOnly(true);
-    memDescricaoOperacao->setReadOnly(true);
-    memDescricaoOperacao->setFixedHeight(80);
-
-    auto *pagina = new QVBoxLayout(TabAuditoria);
-    pagina->addWidget(ToolbarAuditoria);
-    pagina->addWidget(filtros);
-    pagina->addWidget(lblOperacoes);
-    pagina->addWidget(grdAuditoria, 1);
-    pagina->addWidget(lblDescricaoOperacao);
-    pagina->addWidget(memDescricaoOperacao);
-
-    for (QAction *a : {ToolbarAuditoria->actDataSetInsert, ToolbarAuditoria->actDataSetDelete,
-                       ToolbarAuditoria->actDataSetEdit, ToolbarAuditoria->actDataSetPost,
-                       ToolbarAuditoria->actDataSetCancel})
-        a->setVisible(false);
     ToolbarAuditoria->Inicializar(Funcionalidade, DmAuditoria->dtsAuditoriaDescricao, grdAuditoria);
 
     // "F8-Atualizar" re-opens the list: the filter of the inputs goes in before, the limit is told after.
