@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "platform/AppContext.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -87,6 +89,10 @@ int main(int argc, char **argv)
             continue;
         if (except.contains(QLatin1String(entry.name)))
             continue;
+        // The program's folder (ORBE.INI, Conexao.xml, window positions) is a fresh temporary one for
+        // every class, unless the class sets its own.
+        QTemporaryDir pastaPrograma;
+        platform::AppContext::setProgramFolder(pastaPrograma.path());
         std::unique_ptr<QObject> test = entry.factory();
         failed += QTest::qExec(test.get(), args);
         ++ran;
