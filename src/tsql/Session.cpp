@@ -98,6 +98,7 @@ struct Compiled
     CompiledQuery query;
     QVector<Column> columns;
     sqlite3_stmt *stmt = nullptr;
+    QString tableKey; // query.table in lower case, once a DML statement has run
     ~Compiled()
     {
         if (stmt)
@@ -180,6 +181,7 @@ public:
     // statistics counted.
     QHash<QString, qint64> modifiedRows;
     QHash<QString, qint64> countedRows;
+    QSet<QString> staleTables;
 
     ~SessionPrivate() override
     {
@@ -2329,7 +2331,8 @@ public:
     QHash<QString, std::shared_ptr<TriggerDefinition>> triggerDefinitions;     // lower-case name
     QHash<QString, QVector<std::shared_ptr<TriggerDefinition>>> tableTriggers; // lower-case table
     quint64 triggersVersion = ~quint64(0);
-    QString triggersOptions;
+    int triggersConcatNull = -1;
+    QString triggersDateFormat;
     struct Capture
     {
         QString columns;
@@ -2363,10 +2366,11 @@ public:
         tableCallColumns.clear();
     }
 
-    const QVector<std::shared_ptr<TriggerDefinition>> *triggersOn(const QString &table)
+    // The triggers of a table (its lower-case name).
+    const QVector<std::shared_ptr<TriggerDefinition>> *triggersOn(const QString &tableKey)
     {
-        const QString options = QString::number(int(concatNullYieldsNull)) + dateFormatValue;
-        if (triggersVersion != catalog.version || triggersOptions != options) {
+        if (triggersVersion != catalog.version || triggersConcatNull != int(concatNullYieldsNull) ||
+            triggersDateFormat != dateFormatValue) {
             QHash<QString, std::shared_ptr<TriggerDefinition>> defs;
             tableTriggers.clear();
             for (const ObjectInfo &o : std::as_const(catalog.objects)) {
@@ -2393,17 +2397,20 @@ public:
                           [](const auto &a, const auto &b) { return a->objectId < b->objectId; });
             triggerDefinitions = std::move(defs);
             triggersVersion = catalog.version;
-            triggersOptions = options;
+            triggersConcatNull = int(concatNullYieldsNull);
+            triggersDateFormat = dateFormatValue;
         }
-        auto it = tableTriggers.constFind(table.toLower());
+        if (tableTriggers.isEmpty())
+            return nullptr;
+        auto it = tableTriggers.constFind(tableKey);
         return it == tableTriggers.constEnd() ? nullptr : &it.value();
     }
 
     // The enabled triggers of a table for a verb ("INSERT", "UPDATE", "DELETE").
-    QVector<std::shared_ptr<TriggerDefinition>> enabledTriggers(const QString &table, const QString &verb)
+    QVector<std::shared_ptr<TriggerDefinition>> enabledTriggers(const QString &tableKey, const QString &verb)
     {
         QVector<std::shared_ptr<TriggerDefinition>> out;
-        const auto *all = triggersOn(table);
+        const auto *all = triggersOn(tableKey);
         if (!all)
             return out;
         for (const auto &t : *all) {
@@ -2527,13 +2534,22 @@ public:
             s.line);
         std::optional<TableInfo> target;
         QVector<std::shared_ptr<TriggerDefinition>> triggers;
+        if (c->tableKey.isEmpty())
+            c->tableKey = c->query.table.toLower();
         if (!c->query.tempTable) {
-            if (const TableInfo *t = catalog.findTable(c->query.table); t && !t->view && !t->temp) {
+            const TableInfo *t = nullptr;
+            if (catalog.pseudoTables.isEmpty()) {
+                const auto it = catalog.tables.constFind(c->tableKey);
+                t = it == catalog.tables.constEnd() ? nullptr : &it.value();
+            } else {
+                t = catalog.findTable(c->query.table);
+            }
+            if (t && !t->view && !t->temp) {
                 target = *t;
-                triggers = enabledTriggers(t->name, c->query.verb);
+                triggers = enabledTriggers(c->tableKey, c->query.verb);
             }
         }
-        const QString key = target ? target->name.toLower() : QString();
+        const QString key = target ? c->tableKey : QString();
         const bool output = !s.output.empty();
         if (output) {
             if (!target)
@@ -2589,7 +2605,7 @@ public:
             },
             c->query.tempTable);
         if (target && n > 0)
-            modifiedRows[key] += n;
+            noteModifiedRows(*target, key, n);
         if (output && s.outputInto.isEmpty())
             addResult(outputShape, std::move(outputRows));
         rowCount = n;
@@ -2602,30 +2618,36 @@ public:
     // changed since they were taken reach 500 plus a fifth of the rows they counted, the table is
     // analysed again (a sample of each index) when no transaction is open. Statistics only guide the
     // plan; a failure to take them is no failure of the batch.
+    void noteModifiedRows(const TableInfo &table, const QString &key, qint64 n)
+    {
+        if (table.temp || table.view)
+            return;
+        qint64 &modified = modifiedRows[key];
+        modified += n;
+        if (staleTables.contains(key))
+            return;
+        auto counted = countedRows.find(key);
+        if (counted == countedRows.end())
+            counted = countedRows.insert(key, statisticsRows(table.name));
+        if (modified >= 500 + counted.value() / 5)
+            staleTables.insert(key);
+    }
+
     void refreshStatistics()
     {
-        if (modifiedRows.isEmpty() || tranCount > 0 || sqlite3_get_autocommit(db) == 0)
+        if (staleTables.isEmpty() || tranCount > 0 || sqlite3_get_autocommit(db) == 0)
             return;
-        for (auto it = modifiedRows.begin(); it != modifiedRows.end();) {
-            const TableInfo *t = catalog.findTable(it.key());
-            if (!t || t->temp || t->view) {
-                it = modifiedRows.erase(it);
-                continue;
+        for (const QString &key : std::as_const(staleTables)) {
+            if (const TableInfo *t = catalog.findTable(key); t && !t->temp && !t->view) {
+                try {
+                    execRaw(QStringLiteral("ANALYZE %1").arg(t->sqlName()));
+                } catch (const Error &) {
+                }
             }
-            auto counted = countedRows.find(it.key());
-            if (counted == countedRows.end())
-                counted = countedRows.insert(it.key(), statisticsRows(t->name));
-            if (it.value() < 500 + counted.value() / 5) {
-                ++it;
-                continue;
-            }
-            try {
-                execRaw(QStringLiteral("ANALYZE %1").arg(t->sqlName()));
-            } catch (const Error &) {
-            }
-            countedRows.remove(it.key());
-            it = modifiedRows.erase(it);
+            modifiedRows.remove(key);
+            countedRows.remove(key);
         }
+        staleTables.clear();
     }
 
     // A database that never had statistics (made before they were kept) gets them once.
