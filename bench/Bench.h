@@ -59,6 +59,8 @@ double residentMb();
 // Raw SQLite helpers: exit on any error.
 void check(int rc, sqlite3 *db);
 void exec(sqlite3 *db, const char *sql);
-sqlite3 *openRaw(const QString &file);
+// Opens a raw database with the engine's journal and, by default, its default durability (synchronous
+// FULL; fast = NORMAL, the engine's Durability::Fast).
+sqlite3 *openRaw(const QString &file, bool fast = false);
 
 } // namespace bench

@@ -134,12 +134,13 @@ void exec(sqlite3 *db, const char *sql)
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
 }
 
-sqlite3 *openRaw(const QString &file)
+sqlite3 *openRaw(const QString &file, bool fast)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open(file.toUtf8().constData(), &db), db);
     // The engine's durability settings.
-    exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    exec(db, fast ? "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                  : "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
     return db;
 }
 
@@ -175,7 +176,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("valtrix-bench: embedded T-SQL engine against raw SQLite %s, both with journal_mode=WAL, "
-                "synchronous=NORMAL%s\n\n",
+                "synchronous=FULL (the engine's default durability) unless a row says fast%s\n\n",
                 sqlite3_libversion(),
                 context.schoolFile.isEmpty()
                     ? ""

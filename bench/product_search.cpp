@@ -113,7 +113,7 @@ void productSearch(bench::Context &context)
     bench::check(sqlite3_open(arquivoBruto.constData(), &db), db);
     bench::check(
         sqlite3_exec(db,
-                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
                      "CREATE TABLE TbProduto (IdProduto INTEGER PRIMARY KEY, CodigoProduto TEXT, "
                      "NomeProduto TEXT NOT NULL COLLATE NOCASE, TipoProduto TEXT NOT NULL, "
                      "DescricaoUnidade TEXT, StAtivo INTEGER NOT NULL);"

@@ -189,7 +189,7 @@ void Connection::beginTransaction()
     ensureOpen();
     if (m_inTransaction)
         throw DatabaseError(QStringLiteral("Já existe uma transação aberta nesta conexão."));
-    m_driver->beginTransaction();
+    m_driver->beginTransaction(m_commandTimeout);
     m_inTransaction = true;
 }
 

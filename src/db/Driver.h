@@ -30,7 +30,8 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual DriverResult execute(DriverStatement &statement) = 0;
-    virtual void beginTransaction() = 0;
+    // timeout: seconds the wait for another connection's lock may take, 0 = none.
+    virtual void beginTransaction(int timeout) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual Parameters procedureParameters(const QString &procedureName) = 0;

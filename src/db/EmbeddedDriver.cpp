@@ -5,6 +5,8 @@
 #include "platform/AppContext.h"
 #include "tsql/Engine.h"
 
+#include <limits>
+
 namespace db {
 
 namespace {
@@ -186,7 +188,12 @@ public:
     void close() override { m_session.reset(); }
     bool isOpen() const override { return m_session != nullptr; }
 
-    void beginTransaction() override { run(QStringLiteral("BEGIN TRANSACTION")); }
+    // BEGIN TRAN takes the write lock at once, so it waits for other workstations like a statement.
+    void beginTransaction(int timeout) override
+    {
+        limitarEspera(timeout);
+        run(QStringLiteral("BEGIN TRANSACTION"));
+    }
 
     void commit() override
     {
@@ -203,7 +210,7 @@ public:
 
     DriverResult execute(DriverStatement &st) override
     {
-        m_session->setCommandTimeout(st.timeout);
+        limitarEspera(st.timeout);
         tsql::ExecResult r;
         try {
             if (st.procedure) {
@@ -279,6 +286,17 @@ public:
     }
 
 private:
+    void limitarEspera(int timeout)
+    {
+        m_session->setCommandTimeout(timeout);
+        // Waiting for another workstation's lock counts against the same limit, as on a server.
+        const int espera = timeout > 0 && timeout < std::numeric_limits<int>::max() / 1000
+                               ? timeout * 1000
+                               : std::numeric_limits<int>::max();
+        if (m_session->busyTimeout() != espera)
+            m_session->setBusyTimeout(espera);
+    }
+
     void run(const QString &sql)
     {
         try {

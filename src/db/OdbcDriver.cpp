@@ -234,7 +234,7 @@ public:
 
     bool isOpen() const override { return m_open; }
 
-    void beginTransaction() override
+    void beginTransaction(int) override
     {
         check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                 0),

@@ -76,6 +76,13 @@ bool TRegistroTelas::Existe(const QString &classe)
     return telas().contains(classe);
 }
 
+QStringList TRegistroTelas::Classes()
+{
+    QStringList classes = telas().keys();
+    classes.sort();
+    return classes;
+}
+
 bool TRegistroTelas::Modal(const QString &classe)
 {
     return bool(telas().value(classe).execucao);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     static void Restaurar();
 
     static bool Existe(const QString &classe);
+    // Every registered class, in alphabetical order.
+    static QStringList Classes();
     static bool Modal(const QString &classe);
     // Null when the class is not registered or is modal.
     static QWidget *Criar(const QString &classe, QWidget *dono);

@@ -175,6 +175,11 @@ struct ProcedureArgument
 
 class SessionPrivate;
 
+// When a COMMIT is on disk. Full: before COMMIT returns, so a committed transaction survives a crash of
+// the program and a power cut. Fast: the log is flushed at checkpoints only; a crash of the program loses
+// nothing, but a power cut may undo the last transactions (never half of one).
+enum class Durability { Full, Fast };
+
 // One connection to a database file. Not thread-safe, except interrupt(), which any thread may call.
 class Session
 {
@@ -212,6 +217,17 @@ public:
     void setCommandTimeout(int seconds);
     // Stops the running batch from another thread; it fails with "Operation cancelled by user."
     void interrupt();
+
+    // The durability this connection commits with; a new connection takes the one stored in the file
+    // (Full unless storeDurability chose otherwise).
+    Durability durability() const;
+    void setDurability(Durability durability);
+    // Records the durability in the database file, for every connection opened later, and uses it here.
+    void storeDurability(Durability durability);
+
+    // SQLite's check of the whole file (pages, records, indexes in the engine's collation); the problems
+    // found, empty when the file is sound.
+    QStringList checkIntegrity();
 
     // Source of GETDATE() (local time) - the application's clock. Defaults to the system clock.
     void setClock(std::function<QDateTime()> clock);

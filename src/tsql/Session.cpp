@@ -156,6 +156,7 @@ public:
     // timeouts
     int busyTimeoutMs = 30000;
     int commandTimeoutS = 0;
+    Durability durability = Durability::Full;
     std::atomic<bool> interrupted{false};
     QElapsedTimer batchTimer;
     bool timedOut = false;
@@ -3592,7 +3593,7 @@ public:
                                    nullptr, nullptr);
         sqlite3_progress_handler(db, 4000, &SessionPrivate::progress, this);
         execRaw(QStringLiteral("PRAGMA journal_mode = WAL"));
-        execRaw(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        applyDurability(Durability::Full);
         execRaw(QStringLiteral("PRAGMA foreign_keys = OFF"));
         execRaw(QStringLiteral("PRAGMA recursive_triggers = OFF"));
         execRaw(QStringLiteral("PRAGMA temp_store = MEMORY"));
@@ -3600,6 +3601,39 @@ public:
         execRaw(QStringLiteral("PRAGMA analysis_limit = 1000"));
         beginStmt = prepare(QStringLiteral("BEGIN IMMEDIATE"), nullptr, 0);
         commitStmt = prepare(QStringLiteral("COMMIT"), nullptr, 0);
+    }
+
+    void applyDurability(Durability d)
+    {
+        // In WAL, FULL syncs the log on every commit; NORMAL only at checkpoints.
+        execRaw(d == Durability::Full ? QStringLiteral("PRAGMA synchronous = FULL")
+                                      : QStringLiteral("PRAGMA synchronous = NORMAL"));
+        durability = d;
+    }
+
+    // The durability stored in the file; Full when none was stored.
+    void loadDurability()
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM __tsql_settings WHERE name = 'durability'", -1, &st,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return;
+        }
+        Stmt guard{st};
+        if (sqlite3_step(st) == SQLITE_ROW &&
+            qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "fast") == 0)
+            applyDurability(Durability::Fast);
+    }
+
+    void storeDurability(Durability d)
+    {
+        execRaw(QStringLiteral("CREATE TABLE IF NOT EXISTS __tsql_settings (name TEXT PRIMARY KEY, "
+                               "value TEXT NOT NULL)"));
+        execRaw(d == Durability::Full
+                    ? QStringLiteral("INSERT OR REPLACE INTO __tsql_settings VALUES ('durability', 'full')")
+                    : QStringLiteral("INSERT OR REPLACE INTO __tsql_settings VALUES ('durability', 'fast')"));
+        applyDurability(d);
     }
 
     static int progress(void *p)
@@ -3704,6 +3738,7 @@ std::unique_ptr<Session> Session::open(const QString &file, const QString &login
     if (!p->checkLogin(login, password))
         throw Error(18456, 14, 1, QStringLiteral("Login failed for user '%1'.").arg(login));
     p->login = login;
+    p->loadDurability();
     p->loadCatalog();
     p->firstStatistics();
     return std::unique_ptr<Session>(new Session(std::move(p)));
@@ -3794,6 +3829,45 @@ void Session::interrupt()
 {
     d->interrupted = true;
     sqlite3_interrupt(d->db);
+}
+
+Durability Session::durability() const
+{
+    return d->durability;
+}
+
+void Session::setDurability(Durability durability)
+{
+    d->applyDurability(durability);
+}
+
+void Session::storeDurability(Durability durability)
+{
+    if (d->tranCount > 0)
+        throw Error(574, 16, 1,
+                    QStringLiteral("The durability of the database cannot be changed inside a user transaction."));
+    d->storeDurability(durability);
+}
+
+QStringList Session::checkIntegrity()
+{
+    QStringList problems;
+    sqlite3_stmt *st = nullptr;
+    const int rc = sqlite3_prepare_v2(d->db, "PRAGMA integrity_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return {QString::fromUtf8(sqlite3_errmsg(d->db))};
+    }
+    Stmt guard{st};
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    if (step != SQLITE_DONE)
+        problems << QString::fromUtf8(sqlite3_errmsg(d->db));
+    return problems;
 }
 
 void Session::setClock(std::function<QDateTime()> clock)

@@ -217,6 +217,42 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    // A new database commits durably; the choice of speed is stored in the file for every later connection.
+    void durabilityIsFullUnlessTheFileChoosesFast()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("durabilidade.db"));
+        {
+            auto s = tsql::Session::create(file, QStringLiteral("dono"), QStringLiteral("s3nha"));
+            QCOMPARE(s->durability(), tsql::Durability::Full);
+        }
+        const QStringList base = QStringList{QStringLiteral("durabilidade"), file} + kLogin;
+        Run r = run(base);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QLatin1String(": total")), qPrintable(r.out));
+
+        r = run(base + QStringList{QStringLiteral("rapida")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral(": rápida")), qPrintable(r.out));
+        QCOMPARE(tsql::Session::open(file, QStringLiteral("dono"), QStringLiteral("s3nha"))->durability(),
+                 tsql::Durability::Fast);
+
+        r = run(base + QStringList{QStringLiteral("sempre")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QLatin1String("Durabilidade desconhecida: sempre")), qPrintable(r.err));
+        QCOMPARE(tsql::Session::open(file, QStringLiteral("dono"), QStringLiteral("s3nha"))->durability(),
+                 tsql::Durability::Fast);
+
+        QCOMPARE(run(base + QStringList{QStringLiteral("total")}).exitCode, 0);
+        auto s = tsql::Session::open(file, QStringLiteral("dono"), QStringLiteral("s3nha"));
+        QCOMPARE(s->durability(), tsql::Durability::Full);
+        // the engine's own table stays out of the database's objects
+        QCOMPARE(s->execute(QStringLiteral("SELECT ISNULL(OBJECT_ID('__tsql_settings'), 0)"))
+                     .resultSets[0]
+                     .rows[0][0]
+                     .toInt(),
+                 0);
+    }
+
     // Two processes take turns on one balance; every cent must be there at the end.
     void twoProcessesUpdateExactly()
     {

@@ -54,6 +54,7 @@ int usage()
              "  valtrix-db create ARQUIVO --demo [--tamanho N] [--login L --senha S]\n"
              "                    [--database-dir PASTA]\n"
              "  valtrix-db exec ARQUIVO SCRIPT|- [--login L --senha S]\n"
+             "  valtrix-db durabilidade ARQUIVO [total|rapida] [--login L --senha S]\n"
              "  valtrix-db install --servidor S [--porta P] --banco B --login L [--senha S] [--demo]\n"
              "                     [--local NOME] [--administrador LOGIN] [--senha-administrador S]\n"
              "                     [--senha-requisitante C] [--senha-suporte S] [--database-dir PASTA]\n"
@@ -64,6 +65,8 @@ int usage()
              "Sem --demo, a instalação cria o primeiro local de estoque e o primeiro administrador do\n"
              "sistema. Informe-os com --local, --administrador e --senha-administrador; o que faltar é\n"
              "perguntado no terminal.\n"
+             "Durabilidade total (o padrão): cada COMMIT está no disco quando termina. Rápida: grava mais\n"
+             "depressa, mas uma queda de energia pode desfazer as últimas transações confirmadas.\n"
              "O login e a senha do banco também podem vir de VALTRIX_DB_LOGIN e VALTRIX_DB_SENHA. Sem\n"
              "eles, o install pede a senha no terminal.\n";
     err().flush();
@@ -618,6 +621,50 @@ int conexao(const Options &o)
     return 0;
 }
 
+// The login of exec and durabilidade: options, then the environment, then the demo's.
+void loginEmbutido(const Options &o, QString *login, QString *senha)
+{
+    *login = o.login.isEmpty() ? env("VALTRIX_DB_LOGIN") : o.login;
+    *senha = o.senha.isEmpty() ? env("VALTRIX_DB_SENHA") : o.senha;
+    if (login->isEmpty() && senha->isEmpty()) {
+        *login = QLatin1String(kDemoLogin);
+        *senha = QLatin1String(kDemoPassword);
+    }
+}
+
+// Shows or changes when a COMMIT of an embedded database reaches the disk.
+int durabilidade(const Options &o)
+{
+    if (o.positional.size() < 2 || o.positional.size() > 3)
+        return usage();
+    const QString file = o.positional[1];
+    QString login, senha;
+    loginEmbutido(o, &login, &senha);
+    std::unique_ptr<tsql::Session> session;
+    try {
+        session = tsql::Session::open(file, login, senha);
+        if (o.positional.size() == 3) {
+            const QString escolha = o.positional[2].toLower();
+            if (escolha == QLatin1String("total"))
+                session->storeDurability(tsql::Durability::Full);
+            else if (escolha == QLatin1String("rapida") || escolha == QStringLiteral("rápida"))
+                session->storeDurability(tsql::Durability::Fast);
+            else {
+                err() << "Durabilidade desconhecida: " << o.positional[2] << ". Use total ou rapida.\n";
+                return 2;
+            }
+        }
+    } catch (const tsql::Error &e) {
+        printError(e, 0);
+        return 1;
+    }
+    out() << "Durabilidade de " << file << ": "
+          << (session->durability() == tsql::Durability::Full
+                  ? "total (cada COMMIT está no disco quando termina).\n"
+                  : "rápida (uma queda de energia pode desfazer as últimas transações confirmadas).\n");
+    return 0;
+}
+
 int exec(const Options &o)
 {
     if (o.positional.size() != 3)
@@ -640,12 +687,8 @@ int exec(const Options &o)
         }
         text = QString::fromUtf8(in.readAll());
     }
-    QString login = o.login.isEmpty() ? env("VALTRIX_DB_LOGIN") : o.login;
-    QString senha = o.senha.isEmpty() ? env("VALTRIX_DB_SENHA") : o.senha;
-    if (login.isEmpty() && senha.isEmpty()) {
-        login = QLatin1String(kDemoLogin);
-        senha = QLatin1String(kDemoPassword);
-    }
+    QString login, senha;
+    loginEmbutido(o, &login, &senha);
     std::unique_ptr<tsql::Session> session;
     try {
         session = tsql::Session::open(file, login, senha);
@@ -685,6 +728,8 @@ int main(int argc, char **argv)
             return create(o);
         if (command == QLatin1String("exec"))
             return exec(o);
+        if (command == QLatin1String("durabilidade"))
+            return durabilidade(o);
         if (command == QLatin1String("install"))
             return install(o);
         if (command == QLatin1String("conexao"))
