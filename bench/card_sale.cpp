@@ -102,9 +102,10 @@ struct Raw
     }
 };
 
-void cardSale(bench::Context &context)
+void cardSaleWith(bench::Context &context, bool fast)
 {
-    auto conexao = bench::openSchool(context, QStringLiteral("cardsale.db"));
+    auto conexao = bench::openSchool(context, fast ? QStringLiteral("cardsale-fast.db") : QStringLiteral("cardsale.db"),
+                                     fast);
     if (!conexao)
         return;
     db::Connection &c = *conexao->Conexao;
@@ -114,7 +115,9 @@ void cardSale(bench::Context &context)
                              "UPDATE TbConta SET SaldoAtual = SaldoAtual + 100000"));
 
     Raw raw;
-    raw.db = bench::openRaw(QDir(context.tempDir).filePath(QStringLiteral("cardsale-raw.db")));
+    raw.db = bench::openRaw(QDir(context.tempDir).filePath(fast ? QStringLiteral("cardsale-raw-fast.db")
+                                                                 : QStringLiteral("cardsale-raw.db")),
+                            fast);
     bench::exec(raw.db,
                 "CREATE TABLE TbCliente (IdCliente INTEGER PRIMARY KEY, NumeroCartaoPermanente INTEGER);"
                 "CREATE INDEX IX_TbCliente_NumeroCartaoPermanente ON TbCliente (NumeroCartaoPermanente);"
@@ -196,9 +199,18 @@ void cardSale(bench::Context &context)
     });
     if (sold != kSales)
         throw std::runtime_error("card sale: not every card reached an account");
-    context.add({QStringLiteral("card sale (identify, 3 items, finish)"), engine / kSales, rawMs / kSales,
+    context.add({fast ? QStringLiteral("card sale (identify, 3 items, finish; durability fast)")
+                      : QStringLiteral("card sale (identify, 3 items, finish)"),
+                 engine / kSales, rawMs / kSales,
                  QStringLiteral("ms/sale"), 1.5, 0,
                  QStringLiteral("TDmConta, TDmProdutoEstoque, TDmLancamentoConsumo(Item), GravarEntregaProduto")});
+}
+
+// Each sale is a commit: measured under the default durability and under the fast one.
+void cardSale(bench::Context &context)
+{
+    cardSaleWith(context, false);
+    cardSaleWith(context, true);
 }
 
 const bench::Register registered(37, "sale", cardSale);

@@ -9,6 +9,7 @@
 //
 // The sales carry the observation "estacao-teste", the cash movements "Crédito estacao-teste".
 
+#include "Comum/Excecoes.h"
 #include "Comum/Money.h"
 #include "cash/DCaixaLancamento.h"
 #include "cash/DCaixaMovimentacao.h"
@@ -19,6 +20,7 @@
 #include "framework/DModeloConexao.h"
 #include "sales/DLancamentoConsumo.h"
 #include "sales/DLancamentoConsumoItem.h"
+#include "sales/UEntregaProduto.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -40,6 +42,7 @@ void dizer(const QString &linha)
 struct Produto
 {
     int id = 0;
+    QString codigo, nome, tipo;
     Money preco;
 };
 
@@ -88,41 +91,43 @@ public:
             m_contas.push_back(linha[0].toInt());
         for (const auto &linha :
              m_conexao.Conexao
-                 ->query(QStringLiteral("SELECT TOP 8 p.IdProduto, p.ValorPrecoVenda FROM TbProduto p JOIN "
-                                        "TbProdutoEstoque e ON e.IdProduto = p.IdProduto AND e.IdCantina = 1 "
-                                        "WHERE p.ValorPrecoVenda > 0 ORDER BY p.IdProduto"))
+                 ->query(QStringLiteral("SELECT TOP 8 p.IdProduto, p.CodigoProduto, p.NomeProduto, p.TipoProduto, "
+                                        "p.ValorPrecoVenda FROM TbProduto p JOIN TbProdutoEstoque e ON "
+                                        "e.IdProduto = p.IdProduto AND e.IdCantina = 1 WHERE p.ValorPrecoVenda > 0 "
+                                        "ORDER BY p.IdProduto"))
                  .rows)
-            m_produtos.push_back({linha[0].toInt(), db::toMoney(linha[1])});
+            m_produtos.push_back({linha[0].toInt(), linha[1].toString(), linha[2].toString(), linha[3].toString(),
+                                  db::toMoney(linha[4])});
         m_venda = new TDmLancamentoConsumo(&m_conexao, &m_conexao);
         m_itens = new TDmLancamentoConsumoItem(&m_conexao, &m_conexao);
+        m_itens->AtivarModoLocal();
         m_movimentacao = new TDmCaixaMovimentacao(&m_conexao, &m_conexao);
         m_lancamento = new TDmCaixaLancamento(&m_conexao, &m_conexao);
     }
 
     bool pronta() const { return !m_contas.empty() && m_produtos.size() >= 3; }
 
-    // A card sale of three items: record, items (stock), debit of the account, in one transaction.
+    // A card sale of three items as the sale screen finishes it: record, items (stock), debit of the
+    // account, in one transaction.
     int vender(QRandomGenerator &sorte)
     {
-        const int conta = m_contas[sorte.bounded(int(m_contas.size()))];
-        return emTransacao([&] {
-            TDmLancamentoConsumo::DadosVenda dados;
-            dados.IdCantina = 1;
-            dados.IdUsuarioAtendente = 4;
-            dados.IdConta = conta;
-            dados.ValorDesconto = sorte.bounded(4) == 0 ? Money::fromScaled(1000) : Money();
-            dados.Observacao = Observacao;
-            const int venda = m_venda->Inserir(dados);
-            Money total;
-            for (int i = 0; i < 3; ++i) {
-                const Produto &p = m_produtos[sorte.bounded(int(m_produtos.size()))];
-                const Money quantidade = Money::fromScaled(10000 * (1 + sorte.bounded(3)));
-                m_itens->Inserir(venda, p.id, quantidade, p.preco);
-                total += (quantidade * p.preco).rounded(2);
-            }
-            lancarCredito(m_conexao, conta, venda, 0, -(total - dados.ValorDesconto), QString());
-            return venda;
-        });
+        TEntregaProduto entrega;
+        entrega.IdCantina = 1;
+        entrega.IdUsuarioAtendente = 4;
+        entrega.IdConta = m_contas[sorte.bounded(int(m_contas.size()))];
+        entrega.ValorDesconto = sorte.bounded(4) == 0 ? Money::fromScaled(1000) : Money();
+        entrega.Observacao = Observacao;
+        entrega.PermiteSaldoNegativo = true;
+        m_itens->Limpar();
+        Money total;
+        for (int i = 0; i < 3; ++i) {
+            const Produto &p = m_produtos[sorte.bounded(int(m_produtos.size()))];
+            const Money quantidade = Money::fromScaled(10000 * (1 + sorte.bounded(3)));
+            m_itens->AdicionarItem(p.id, p.codigo, p.nome, p.tipo, quantidade, Money(), p.preco);
+            total += (quantidade * p.preco).rounded(2);
+        }
+        entrega.ValorTotalGeral = total - entrega.ValorDesconto;
+        return GravarEntregaProduto(*m_venda, *m_itens, entrega);
     }
 
     // A credit added in cash with change: cash movement, its entries and the account's credit.
@@ -217,6 +222,8 @@ int main(int argc, char **argv)
                 else
                     dizer(QStringLiteral("V %1").arg(estacao.vender(sorte)));
             } catch (const db::DatabaseError &e) {
+                dizer(QStringLiteral("E ") + e.message().simplified());
+            } catch (const Exception &e) {
                 dizer(QStringLiteral("E ") + e.message().simplified());
             }
         }
