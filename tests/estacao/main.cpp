@@ -13,7 +13,7 @@
 #include "Comum/Money.h"
 #include "cash/DCaixaLancamento.h"
 #include "cash/DCaixaMovimentacao.h"
-#include "db/Command.h"
+#include "cash/DLancamentoCredito.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/Types.h"
@@ -45,27 +45,6 @@ struct Produto
     QString codigo, nome, tipo;
     Money preco;
 };
-
-// The debit or credit of an account, as the credit operations write it.
-void lancarCredito(T_DmModeloConexao &conexao, int idConta, int idLancamentoConsumo, int idCaixaMovimentacao,
-                   const Money &valor, const QString &observacao)
-{
-    db::Command sp(conexao.Conexao);
-    sp.setCommandType(db::Command::CommandType::StoredProc);
-    sp.setSql(QStringLiteral("SpLancamentoCreditoInserir"));
-    sp.refreshParameters();
-    db::Parameters &p = sp.parameters();
-    p.setValue(QStringLiteral("@IdConta"), idConta);
-    p.setValue(QStringLiteral("@IdLancamentoConsumo"), idLancamentoConsumo > 0 ? QVariant(idLancamentoConsumo)
-                                                                              : QVariant());
-    p.setValue(QStringLiteral("@IdCaixaMovimentacao"), idCaixaMovimentacao > 0 ? QVariant(idCaixaMovimentacao)
-                                                                              : QVariant());
-    p.setValue(QStringLiteral("@IdProdutoMovimentacao"), QVariant());
-    p.setValue(QStringLiteral("@IdUsuarioDevolucaoCredito"), QVariant());
-    p.setValue(QStringLiteral("@Observacao"), observacao.isEmpty() ? QVariant() : QVariant(observacao));
-    p.setValue(QStringLiteral("@Valor"), QVariant::fromValue(valor));
-    conexao.ExecutarComando(sp);
-}
 
 class Estacao
 {
@@ -103,6 +82,7 @@ public:
         m_itens->AtivarModoLocal();
         m_movimentacao = new TDmCaixaMovimentacao(&m_conexao, &m_conexao);
         m_lancamento = new TDmCaixaLancamento(&m_conexao, &m_conexao);
+        m_credito = new TDmLancamentoCredito(&m_conexao, &m_conexao);
     }
 
     bool pronta() const { return !m_contas.empty() && m_produtos.size() >= 3; }
@@ -130,7 +110,8 @@ public:
         return GravarEntregaProduto(*m_venda, *m_itens, entrega);
     }
 
-    // A credit added in cash with change: cash movement, its entries and the account's credit.
+    // A credit added in cash with change as the credit screen records it: cash movement, the account's
+    // credit and the cash entries, in one transaction.
     int creditar(QRandomGenerator &sorte, int abertura)
     {
         const int conta = m_contas[sorte.bounded(int(m_contas.size()))];
@@ -139,11 +120,11 @@ public:
         return emTransacao([&] {
             const int movimentacao =
                 m_movimentacao->GravarMovimentacao(abertura, QStringLiteral("Crédito ") + Observacao);
+            m_credito->InserirLancamentoCredito(conta, 0, QString(), 0, valor, 0, movimentacao);
             m_lancamento->GravarLancamento(movimentacao, QStringLiteral("DIN"), false, TDadosCheque(), recebido,
                                            CodigoLancamento::Recebimento);
             m_lancamento->GravarLancamento(movimentacao, QStringLiteral("DIN"), true, TDadosCheque(),
                                            valor - recebido, CodigoLancamento::Recebimento);
-            lancarCredito(m_conexao, conta, 0, movimentacao, valor, QStringLiteral("Crédito em dinheiro"));
             return movimentacao;
         });
     }
@@ -180,6 +161,7 @@ private:
     TDmLancamentoConsumoItem *m_itens = nullptr;
     TDmCaixaMovimentacao *m_movimentacao = nullptr;
     TDmCaixaLancamento *m_lancamento = nullptr;
+    TDmLancamentoCredito *m_credito = nullptr;
 };
 
 int uso()

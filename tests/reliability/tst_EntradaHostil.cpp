@@ -5,6 +5,8 @@
 #include "Comum/IniArquivo.h"
 #include "Comum/PFuncoes.h"
 #include "ProgramaDemo.h"
+#include "cash/DCaixaAbertura.h"
+#include "cash/UServicosCaixa.h"
 #include "framework/Aplicacao.h"
 #include "platform/AppContext.h"
 #include "platform/ClientAliases.h"
@@ -115,8 +117,16 @@ private slots:
         QFETCH(QString, classe);
         testlib::ProgramaDemo amb;
         DEMO_OU_FALHAR(amb.abrir());
-        amb.entrar(QStringLiteral("admin"));
+        // The credit screens open only for an operator with a cash opening of today.
+        const bool caixa = classe.startsWith(QLatin1String("TFrmCredito"));
+        amb.entrar(caixa ? QStringLiteral("caixa") : QStringLiteral("admin"));
         amb.prepararTelas();
+        TServicosCaixa::restaurar();
+        TServicosCaixa::atual().ImprimirTextoComprovante = [](const QString &) {};
+        if (caixa) {
+            TDmCaixaAbertura abertura;
+            abertura.AbrirCaixa(QVariant(), 1);
+        }
         const QString antes = contagens(amb);
 
         QStringList falhas;
@@ -187,6 +197,7 @@ private slots:
             if (!sinalDeFalha(texto).isEmpty())
                 falhas << texto.left(300);
         tela.reset();
+        TServicosCaixa::restaurar();
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QLatin1Char('\n'))));
         QCOMPARE(contagens(amb), antes);
         if (!modais.isEmpty())
