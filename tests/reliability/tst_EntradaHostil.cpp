@@ -16,6 +16,7 @@
 #include "tsql/Engine.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,7 +151,7 @@ private slots:
         std::unique_ptr<QWidget> tela(TRegistroTelas::Criar(classe, nullptr));
         QVERIFY(tela);
         tela->show();
-        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(tela.get()));
         QList<QWidget *> caixas;
         for (QLineEdit *e : tela->findChildren<QLineEdit *>())
             if (e->isEnabled() && !e->isReadOnly())
@@ -162,7 +163,6 @@ private slots:
             if (e->isEnabled() && !e->isReadOnly())
                 caixas << e;
         QVERIFY2(!caixas.isEmpty(), "no text box on the screen");
-        qInfo("%s: %d text boxes", qPrintable(classe), int(caixas.size()));
         int digitadas = 0;
         for (const EntradaHostil &entrada : entradasHostis()) {
             for (QWidget *caixa : std::as_const(caixas)) {
@@ -193,13 +193,61 @@ private slots:
             }
         }
         QVERIFY(digitadas > 0);
+        QCOMPARE(contagens(amb), antes);
+
+        // A register screen: a new record with the text in every box, then saved. Either it is saved
+        // or refused with a message; the database stays sound.
+        auto *inserir = tela->findChild<QAction *>(QStringLiteral("actDataSetInsert"));
+        const auto tecla = [&](Qt::Key k) {
+            QWidget *alvo = tela->focusWidget() ? tela->focusWidget() : tela.get();
+            for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent evento(tipo, k, Qt::NoModifier);
+                Aplicacao::entregar(alvo, &evento);
+            }
+            QCoreApplication::processEvents();
+        };
+        int gravacoes = 0;
+        tecla(Qt::Key_F6); // whatever the typing started
+        for (const EntradaHostil &entrada : entradasHostis()) {
+            if (!inserir || !inserir->isVisible())
+                break;
+            tecla(Qt::Key_F2);
+            if (inserir->isEnabled())
+                continue; // no new record here
+            for (QLineEdit *e : tela->findChildren<QLineEdit *>()) {
+                if (!e->isVisibleTo(tela.get()) || !e->isEnabled() || e->isReadOnly())
+                    continue;
+                try {
+                    e->setFocus();
+                    e->selectAll();
+                    e->insert(entrada.texto());
+                } catch (const std::exception &erro) {
+                    tratar(erro);
+                }
+            }
+            for (QPlainTextEdit *e : tela->findChildren<QPlainTextEdit *>()) {
+                if (!e->isVisibleTo(tela.get()) || !e->isEnabled() || e->isReadOnly())
+                    continue;
+                try {
+                    e->setPlainText(entrada.texto());
+                } catch (const std::exception &erro) {
+                    tratar(erro);
+                }
+            }
+            tecla(Qt::Key_F5);
+            tecla(Qt::Key_F6);
+            ++gravacoes;
+        }
+        qInfo("%s: %d text boxes, %d new records tried", qPrintable(classe), int(caixas.size()), gravacoes);
         for (const QString &texto : amb.dialogos->texts())
             if (!sinalDeFalha(texto).isEmpty())
                 falhas << texto.left(300);
         tela.reset();
         TServicosCaixa::restaurar();
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QLatin1Char('\n'))));
-        QCOMPARE(contagens(amb), antes);
+        const QStringList integridade =
+            tsql::Session::open(amb.arquivo, testlib::LoginBancoDemo, testlib::SenhaBancoDemo)->checkIntegrity();
+        QVERIFY2(integridade.isEmpty(), qPrintable(integridade.join(QLatin1Char('\n'))));
         if (!modais.isEmpty())
             qInfo("%s: modal windows closed while typing: %s", qPrintable(classe),
                   qPrintable(modais.join(QStringLiteral(", "))));
