@@ -187,6 +187,7 @@ public:
     ~SessionPrivate() override
     {
         cache.clear();
+        captures.clear();
         current.reset();
         if (beginStmt)
             sqlite3_finalize(beginStmt);
@@ -2338,6 +2339,8 @@ public:
     {
         QString columns;
         quint64 version = 0;
+        // DELETE of the captured rows from a nesting level on, of inserted and deleted
+        std::shared_ptr<sqlite3_stmt> clearInserted, clearDeleted;
     };
     QHash<QString, Capture> captures; // lower-case table -> capture installed on this connection
     QSet<QString> levelViews;
@@ -2437,6 +2440,8 @@ public:
     void ensureCapture(const TableInfo &t)
     {
         const QString key = t.name.toLower();
+        if (const auto known = captures.constFind(key); known != captures.constEnd() && known->version == catalog.version)
+            return;
         QStringList cols, news, olds;
         for (const ColumnInfo &c : t.columns) {
             cols << quoteId(c.name);
@@ -2483,17 +2488,30 @@ public:
         sql += QStringLiteral("CREATE TEMP TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END;")
                    .arg(quoteId(QStringLiteral("__cap$%1$d").arg(key)), table, insertOld);
         execRaw(sql);
-        captures.insert(key, Capture{signature, catalog.version});
+        captures.insert(key, Capture{signature, catalog.version, {}, {}});
     }
 
     void clearCapture(const QString &key, int level)
     {
-        if (!captures.contains(key))
+        const auto it = captures.find(key);
+        if (it == captures.end())
             return;
-        execRaw(QStringLiteral(
-                    "DELETE FROM temp.%1 WHERE \"__lvl\" >= %3; DELETE FROM temp.%2 WHERE \"__lvl\" >= %3")
-                    .arg(quoteId(QStringLiteral("__ins$") + key), quoteId(QStringLiteral("__del$") + key),
-                         QString::number(level)));
+        auto prepared = [&](const QString &table) {
+            return std::shared_ptr<sqlite3_stmt>(
+                prepare(QStringLiteral("DELETE FROM temp.%1 WHERE \"__lvl\" >= ?").arg(quoteId(table)), nullptr, 0),
+                sqlite3_finalize);
+        };
+        if (!it->clearInserted) {
+            it->clearInserted = prepared(QStringLiteral("__ins$") + key);
+            it->clearDeleted = prepared(QStringLiteral("__del$") + key);
+        }
+        for (sqlite3_stmt *st : {it->clearInserted.get(), it->clearDeleted.get()}) {
+            sqlite3_bind_int(st, 1, level);
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE)
+                throwSqlite(rc, nullptr, 0);
+        }
     }
 
     // `inserted` or `deleted` of a table at a nesting level.
