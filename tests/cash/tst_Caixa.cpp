@@ -12,6 +12,7 @@
 #include "cash/FListaRecebimento.h"
 #include "cash/UServicosCaixa.h"
 #include "db/DataSource.h"
+#include "framework/FModeloAutorizarOperacao.h"
 #include "framework/FModeloCadastroToolbar.h"
 #include "platform/AppContext.h"
 #include "widgets/DbEdit.h"
@@ -494,22 +495,30 @@ private slots:
             tela.DmCaixaMovimentacao->dts->fieldByName(QStringLiteral("IdCaixaMovimentacao"))->asInteger();
         m_amb.dialogos->clear();
         m_amb.dialogos->clicar(QStringLiteral("Sim"));
+        // The operator is no cash supervisor: the program's authorisation window asks for one;
+        // cancelling it leaves the balances alone.
+        quandoAbrir<T_FrmModeloAutorizarOperacao>([](T_FrmModeloAutorizarOperacao *janela) {
+            QCOMPARE(janela->Funcionalidade(), 24);
+            QCOMPARE(janela->MemoMensagemErro->toPlainText(),
+                     TDmCaixaMovimentacao::MensagemAutorizacaoEstorno);
+            QCOMPARE(janela->EditOperador->text(), QStringLiteral("caixa"));
+            janela->btnCancelar->click();
+        });
         tela.ToolbarMovimentacao->actCustom1->trigger();
         QCOMPARE(m_amb.dialogos->requests().first().text,
                  QStringLiteral(
                      "A movimentação %1 realizada em 13/03/2026 09:15:30 será estornada agora. Confirma?")
                      .arg(transferencia));
         QCOMPARE(m_amb.dialogos->requests().first().defaultButton, 1);
-        // The operator is no cash supervisor and no authorisation window is installed here.
-        QCOMPARE(m_amb.dialogos->last().title, QStringLiteral("Autorizar operação"));
         QCOMPARE(saldos(abertura), QStringLiteral("DIN=30.00;PIX=7.50"));
-        // A supervisor's authorisation lets it through.
-        TServicosCaixa::atual().Autorizar = [](int funcionalidade, const QString &, QString &,
-                                               int &autorizador) {
-            autorizador = 3;
-            return funcionalidade == 24;
-        };
+        // A supervisor's login and password let it through.
         m_amb.dialogos->clicar(QStringLiteral("Sim"));
+        quandoAbrir<T_FrmModeloAutorizarOperacao>([](T_FrmModeloAutorizarOperacao *janela) {
+            janela->MemoJustificativa->setPlainText(QStringLiteral("Transferência lançada por engano"));
+            janela->EditOperador->setText(QStringLiteral("admin"));
+            janela->MskEditSenha->setText(QStringLiteral("admin"));
+            janela->btnConfirmar->click();
+        });
         tela.ToolbarMovimentacao->actCustom1->trigger();
         QCOMPARE(saldos(abertura), QStringLiteral("DIN=37.50"));
         QCOMPARE(
@@ -518,7 +527,7 @@ private slots:
                                       "IdCaixaMovimentacao = ") +
                        QString::number(transferencia))
                 .toInt(),
-            3);
+            m_amb.valor(QStringLiteral("SELECT IdUsuario FROM TbUsuario WHERE Login = 'admin'")).toInt());
         // Drawn in red, no second reversal, no second copy.
         QVERIFY(tela.DmCaixaMovimentacao->dts->locate(QStringLiteral("IdCaixaMovimentacao"), transferencia));
         const int linha = tela.DmCaixaMovimentacao->dts->recNo() - 1;
