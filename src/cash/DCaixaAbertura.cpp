@@ -4,27 +4,9 @@
 #include "db/Command.h"
 #include "db/DataSource.h"
 #include "framework/DModeloConexao.h"
+#include "framework/UProcedimento.h"
 
 #include <QScopeGuard>
-
-namespace {
-
-// A procedure call with the parameters the server declares.
-std::unique_ptr<db::Command> procedimento(T_DmModeloConexao *conexao, const QString &nome)
-{
-    auto comando = std::make_unique<db::Command>(conexao->Conexao);
-    comando->setCommandType(db::Command::CommandType::StoredProc);
-    comando->setSql(nome);
-    comando->refreshParameters();
-    return comando;
-}
-
-QVariant textoOuNulo(const QString &texto)
-{
-    return texto.isEmpty() ? QVariant() : QVariant(texto);
-}
-
-} // namespace
 
 TDmCaixaAbertura::TDmCaixaAbertura(QObject *parent, T_DmModeloConexao *conexao)
     : T_DmModeloDataset(parent, conexao)
@@ -134,7 +116,7 @@ void TDmCaixaAbertura::atualizarAberturas()
 
 void TDmCaixaAbertura::AbrirCaixa(const QVariant &idCaixaAberturaAnterior, int idCaixa)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("SpCaixaEfetuarAbertura"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpCaixaEfetuarAbertura"));
     sp->parameters().setValue(QStringLiteral("@IdCaixaAberturaAnterior"), idCaixaAberturaAnterior);
     sp->parameters().setValue(QStringLiteral("@IdCaixa"), idCaixa);
     Conexao()->ExecutarComando(*sp);
@@ -143,7 +125,7 @@ void TDmCaixaAbertura::AbrirCaixa(const QVariant &idCaixaAberturaAnterior, int i
 
 void TDmCaixaAbertura::FecharCaixa(int idCaixa)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("SpCaixaEfetuarFechamento"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpCaixaEfetuarFechamento"));
     sp->parameters().setValue(QStringLiteral("@IdCaixa"), idCaixa);
     Conexao()->ExecutarComando(*sp);
     atualizarAberturas();
@@ -151,27 +133,27 @@ void TDmCaixaAbertura::FecharCaixa(int idCaixa)
 
 int TDmCaixaAbertura::AjustarSaldo(const TAjusteSaldo &ajuste)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("spAjustarSaldo"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("spAjustarSaldo"));
     db::Parameters &p = sp->parameters();
     p.setValue(QStringLiteral("@IdCaixaAbertura"), ajuste.IdCaixaAbertura);
     p.setValue(QStringLiteral("@CdCaixaTipoLancamento"), ajuste.CdCaixaTipoLancamento);
     p.setValue(QStringLiteral("@CdTipoRecebimentoOrigem"), ajuste.CdTipoRecebimentoOrigem);
-    p.setValue(QStringLiteral("@CdTipoRecebimentoDestino"), textoOuNulo(ajuste.CdTipoRecebimentoDestino));
+    p.setValue(QStringLiteral("@CdTipoRecebimentoDestino"), TextoOuNulo(ajuste.CdTipoRecebimentoDestino));
     p.setValue(QStringLiteral("@Observacao"), ajuste.Observacao);
     p.setValue(QStringLiteral("@ValorAjuste"), QVariant::fromValue(ajuste.Valor));
     // The cheque goes only with a transfer into cheques.
     const bool cheque = ajuste.CdTipoRecebimentoDestino == QLatin1String("CHQ") &&
                         ajuste.CdCaixaTipoLancamento != QLatin1String("RET");
-    p.setValue(QStringLiteral("@CHQ_CodigoBanco"), cheque ? textoOuNulo(ajuste.CodigoBanco) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_NumeroCheque"), cheque ? textoOuNulo(ajuste.NumeroCheque) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_SerieCheque"), cheque ? textoOuNulo(ajuste.SerieCheque) : QVariant());
+    p.setValue(QStringLiteral("@CHQ_CodigoBanco"), cheque ? TextoOuNulo(ajuste.CodigoBanco) : QVariant());
+    p.setValue(QStringLiteral("@CHQ_NumeroCheque"), cheque ? TextoOuNulo(ajuste.NumeroCheque) : QVariant());
+    p.setValue(QStringLiteral("@CHQ_SerieCheque"), cheque ? TextoOuNulo(ajuste.SerieCheque) : QVariant());
     p.setValue(QStringLiteral("@CHQ_DataParaDeposito"),
                cheque && ajuste.DataParaDeposito.isValid() ? QVariant(ajuste.DataParaDeposito) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_NomeTitular"), cheque ? textoOuNulo(ajuste.NomeTitular) : QVariant());
+    p.setValue(QStringLiteral("@CHQ_NomeTitular"), cheque ? TextoOuNulo(ajuste.NomeTitular) : QVariant());
     p.setValue(QStringLiteral("@CHQ_TelefoneTitular"),
-               cheque ? textoOuNulo(ajuste.TelefoneTitular) : QVariant());
+               cheque ? TextoOuNulo(ajuste.TelefoneTitular) : QVariant());
     p.setValue(QStringLiteral("@CHQ_CPFCNPJTitular"),
-               cheque ? textoOuNulo(ajuste.CPFCNPJTitular) : QVariant());
+               cheque ? TextoOuNulo(ajuste.CPFCNPJTitular) : QVariant());
     p.setValue(QStringLiteral("@IdCaixaMovimentacao"), 0);
     Conexao()->ExecutarComando(*sp);
     return p.value(QStringLiteral("@IdCaixaMovimentacao")).toInt();

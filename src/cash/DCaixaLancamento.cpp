@@ -4,6 +4,7 @@
 #include "db/Command.h"
 #include "db/DataSource.h"
 #include "framework/DModeloConexao.h"
+#include "framework/UProcedimento.h"
 
 #include <QScopeGuard>
 
@@ -28,15 +29,6 @@ QString CodigoLancamento::Nome(const QString &codigo, const Money &valor)
         return QStringLiteral("Devolução");
     return QStringLiteral("n/a");
 }
-
-namespace {
-
-QVariant textoOuNulo(const QString &texto)
-{
-    return texto.isEmpty() ? QVariant() : QVariant(texto);
-}
-
-} // namespace
 
 TDmCaixaLancamento::TDmCaixaLancamento(QObject *parent, T_DmModeloConexao *conexao)
     : T_DmModeloDataset(parent, conexao)
@@ -144,11 +136,8 @@ void TDmCaixaLancamento::GravarLancamento(int idCaixaMovimentacao, const QString
                                           bool troco, const TDadosCheque &cheque, const Money &valor,
                                           const QString &cdCaixaTipoLancamento)
 {
-    db::Command sp(Conexao()->Conexao);
-    sp.setCommandType(db::Command::CommandType::StoredProc);
-    sp.setSql(QStringLiteral("SpCaixaMovimentacaoGravarTipoRecebimento"));
-    sp.refreshParameters();
-    db::Parameters &p = sp.parameters();
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpCaixaMovimentacaoGravarTipoRecebimento"));
+    db::Parameters &p = sp->parameters();
     p.setValue(QStringLiteral("@IdCaixaMovimentacao"), idCaixaMovimentacao);
     p.setValue(QStringLiteral("@CdTipoRecebimento"), cdTipoRecebimento);
     p.setValue(QStringLiteral("@CdCaixaTipoLancamento"), cdCaixaTipoLancamento);
@@ -156,20 +145,20 @@ void TDmCaixaLancamento::GravarLancamento(int idCaixaMovimentacao, const QString
     const bool comCheque =
         cdCaixaTipoLancamento == CodigoLancamento::Recebimento &&
         (cdTipoRecebimento == QLatin1String("CHQ") || cdTipoRecebimento == QLatin1String("CHP"));
-    p.setValue(QStringLiteral("@CHQ_CodigoBanco"), comCheque ? textoOuNulo(cheque.CodigoBanco) : QVariant());
+    p.setValue(QStringLiteral("@CHQ_CodigoBanco"), comCheque ? TextoOuNulo(cheque.CodigoBanco) : QVariant());
     p.setValue(QStringLiteral("@CHQ_NumeroCheque"),
-               comCheque ? textoOuNulo(cheque.NumeroCheque) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_SerieCheque"), comCheque ? textoOuNulo(cheque.SerieCheque) : QVariant());
+               comCheque ? TextoOuNulo(cheque.NumeroCheque) : QVariant());
+    p.setValue(QStringLiteral("@CHQ_SerieCheque"), comCheque ? TextoOuNulo(cheque.SerieCheque) : QVariant());
     p.setValue(QStringLiteral("@CHQ_DataParaDeposito"), comCheque && cheque.DataParaDeposito.isValid()
                                                             ? QVariant(cheque.DataParaDeposito)
                                                             : QVariant());
-    p.setValue(QStringLiteral("@CHQ_NomeTitular"), comCheque ? textoOuNulo(cheque.NomeTitular) : QVariant());
+    p.setValue(QStringLiteral("@CHQ_NomeTitular"), comCheque ? TextoOuNulo(cheque.NomeTitular) : QVariant());
     p.setValue(QStringLiteral("@CHQ_TelefoneTitular"),
-               comCheque ? textoOuNulo(cheque.TelefoneTitular) : QVariant());
+               comCheque ? TextoOuNulo(cheque.TelefoneTitular) : QVariant());
     p.setValue(QStringLiteral("@CHQ_CPFCNPJTitular"),
-               comCheque ? textoOuNulo(cheque.CPFCNPJTitular) : QVariant());
+               comCheque ? TextoOuNulo(cheque.CPFCNPJTitular) : QVariant());
     p.setValue(QStringLiteral("@StLancamentoTroco"), troco);
-    Conexao()->ExecutarComando(sp);
+    Conexao()->ExecutarComando(*sp);
 }
 
 void TDmCaixaLancamento::VincularAMovimentacao(db::DataSource *movimentacoes)
@@ -221,12 +210,12 @@ TDadosCheque TDmCaixaLancamento::DadosCheque() const
 
 void TDmCaixaLancamento::DefinirDadosCheque(const TDadosCheque &c)
 {
-    dts->fieldByName(QStringLiteral("CHQ_CodigoBanco"))->setValue(textoOuNulo(c.CodigoBanco));
-    dts->fieldByName(QStringLiteral("CHQ_NumeroCheque"))->setValue(textoOuNulo(c.NumeroCheque));
-    dts->fieldByName(QStringLiteral("CHQ_SerieCheque"))->setValue(textoOuNulo(c.SerieCheque));
+    dts->fieldByName(QStringLiteral("CHQ_CodigoBanco"))->setValue(TextoOuNulo(c.CodigoBanco));
+    dts->fieldByName(QStringLiteral("CHQ_NumeroCheque"))->setValue(TextoOuNulo(c.NumeroCheque));
+    dts->fieldByName(QStringLiteral("CHQ_SerieCheque"))->setValue(TextoOuNulo(c.SerieCheque));
     dts->fieldByName(QStringLiteral("CHQ_DataParaDeposito"))
         ->setValue(c.DataParaDeposito.isValid() ? QVariant(c.DataParaDeposito) : QVariant());
-    dts->fieldByName(QStringLiteral("CHQ_NomeTitular"))->setValue(textoOuNulo(c.NomeTitular));
-    dts->fieldByName(QStringLiteral("CHQ_TelefoneTitular"))->setValue(textoOuNulo(c.TelefoneTitular));
-    dts->fieldByName(QStringLiteral("CHQ_CPFCNPJTitular"))->setValue(textoOuNulo(c.CPFCNPJTitular));
+    dts->fieldByName(QStringLiteral("CHQ_NomeTitular"))->setValue(TextoOuNulo(c.NomeTitular));
+    dts->fieldByName(QStringLiteral("CHQ_TelefoneTitular"))->setValue(TextoOuNulo(c.TelefoneTitular));
+    dts->fieldByName(QStringLiteral("CHQ_CPFCNPJTitular"))->setValue(TextoOuNulo(c.CPFCNPJTitular));
 }

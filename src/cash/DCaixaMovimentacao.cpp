@@ -9,6 +9,7 @@
 #include "db/DataSource.h"
 #include "framework/DModeloConexao.h"
 #include "framework/DialogService.h"
+#include "framework/UProcedimento.h"
 
 #include <memory>
 
@@ -43,22 +44,9 @@ TDmCaixaMovimentacao::TDmCaixaMovimentacao(QObject *parent, T_DmModeloConexao *c
     Criar();
 }
 
-namespace {
-
-std::unique_ptr<db::Command> procedimento(T_DmModeloConexao *conexao, const QString &nome)
-{
-    auto comando = std::make_unique<db::Command>(conexao->Conexao);
-    comando->setCommandType(db::Command::CommandType::StoredProc);
-    comando->setSql(nome);
-    comando->refreshParameters();
-    return comando;
-}
-
-} // namespace
-
 int TDmCaixaMovimentacao::GravarMovimentacao(int idCaixaAbertura, const QString &observacao)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("SpCaixaMovimentacaoGravar"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpCaixaMovimentacaoGravar"));
     sp->parameters().setValue(QStringLiteral("@IdCaixaAbertura"), idCaixaAbertura);
     sp->parameters().setValue(QStringLiteral("@Observacao"), observacao);
     sp->parameters().setValue(QStringLiteral("@IdCaixaMovimentacao"), 0);
@@ -69,7 +57,7 @@ int TDmCaixaMovimentacao::GravarMovimentacao(int idCaixaAbertura, const QString 
 void TDmCaixaMovimentacao::Estornar(int idCaixaMovimentacao, int idUsuarioEstorno,
                                     int idUsuarioAutorizacaoEstorno)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("SpCaixaMovimentacaoEstornar"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpCaixaMovimentacaoEstornar"));
     sp->parameters().setValue(QStringLiteral("@IdCaixaMovimentacao"), idCaixaMovimentacao);
     sp->parameters().setValue(QStringLiteral("@IdUsuarioEstorno"), idUsuarioEstorno);
     sp->parameters().setValue(QStringLiteral("@IdUsuarioAutorizacaoEstorno"), idUsuarioAutorizacaoEstorno);

@@ -3,6 +3,7 @@
 #include "db/Command.h"
 #include "db/DataSource.h"
 #include "framework/DModeloConexao.h"
+#include "framework/UProcedimento.h"
 
 #include <memory>
 
@@ -114,15 +115,6 @@ TDmLancamentoCredito::TDmLancamentoCredito(QObject *parent, T_DmModeloConexao *c
 
 namespace {
 
-std::unique_ptr<db::Command> procedimento(T_DmModeloConexao *conexao, const QString &nome)
-{
-    auto comando = std::make_unique<db::Command>(conexao->Conexao);
-    comando->setCommandType(db::Command::CommandType::StoredProc);
-    comando->setSql(nome);
-    comando->refreshParameters();
-    return comando;
-}
-
 QVariant chave(int valor)
 {
     return valor > 0 ? QVariant(valor) : QVariant();
@@ -135,7 +127,7 @@ void TDmLancamentoCredito::InserirLancamentoCredito(int idConta, int idLancament
                                                     const Money &valor, int idProdutoMovimentacao,
                                                     int idCaixaMovimentacao)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("SpLancamentoCreditoInserir"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpLancamentoCreditoInserir"));
     db::Parameters &p = sp->parameters();
     p.setValue(QStringLiteral("@IdConta"), chave(idConta));
     p.setValue(QStringLiteral("@IdLancamentoConsumo"), chave(idLancamentoConsumo));
@@ -152,7 +144,7 @@ void TDmLancamentoCredito::EstornarLancamentoCredito(int idCaixaAbertura, int id
                                                      const QString &justificativa, int idUsuarioAutorizou,
                                                      int idUsuarioEstornou)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("SpLancamentoCreditoEstornar"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpLancamentoCreditoEstornar"));
     db::Parameters &p = sp->parameters();
     p.setValue(QStringLiteral("@IdCaixaAbertura"), idCaixaAbertura);
     p.setValue(QStringLiteral("@IdCaixaMovimentacaoOrigem"), idCaixaMovimentacaoOrigem);

@@ -4,7 +4,6 @@
 #include "cash/DLancamentoCredito.h"
 #include "cash/FListaRecebimento.h"
 #include "customers/FFraIdentificarContaCartao.h"
-#include "framework/DialogService.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -15,9 +14,7 @@ TFrmCreditoAdicionar::TFrmCreditoAdicionar(QObject *dono)
 {
     resize(760, 460);
     auto *conteudo = new QWidget(TabCredito);
-    FraConta = new TFraIdentificarContaCartao(conteudo);
-    FraConta->setObjectName(QStringLiteral("FraIdentificarContaCartao"));
-    FraConta->Iniciar_DataModules();
+    FraConta = CriarFraConta(conteudo, QStringLiteral("FraIdentificarContaCartao"));
     connect(FraConta, &TFraIdentificarContaCartao::Identificacao, this,
             &TFrmCreditoAdicionar::contaIdentificada);
     auto *coluna = new QVBoxLayout(conteudo);
@@ -35,23 +32,14 @@ void TFrmCreditoAdicionar::Preparar()
 
 void TFrmCreditoAdicionar::contaIdentificada()
 {
-    if (ValidarIdentificacao(FraConta, true)) {
-        edtValor->setFocus();
-        edtValor->selectAll();
-    }
+    if (ValidarIdentificacao(FraConta, true))
+        FocarValor();
 }
 
 void TFrmCreditoAdicionar::Finalizar()
 {
-    if (!FraConta->Identificado()) {
-        DialogService::erro(
-            QStringLiteral("É necessário identificar uma conta antes de finalizar a operação."),
-            windowTitle());
-        FraConta->edtPesquisa->setFocus();
-        return;
-    }
     Money valor;
-    if (!LerValor(valor))
+    if (!ExigirConta(FraConta) || !LerValor(valor))
         return;
 
     TFrmListaRecebimento recebimento(this, DmCaixaMovimentacao->Conexao());
@@ -61,10 +49,7 @@ void TFrmCreditoAdicionar::Finalizar()
 
     const int idConta = FraConta->IdConta();
     const int idCliente = FraConta->IdCliente();
-    const QString auditoria = QStringLiteral("Cliente: ") + FraConta->ContaDescricao() +
-                              QStringLiteral("\r\n") + QStringLiteral("Cartão: ") +
-                              QString::number(FraConta->NumeroCartaoUtilizado()) + QStringLiteral("\r\n") +
-                              QStringLiteral("Adicionado R$ ") + FormatarValorCredito(valor);
+    const QString auditoria = TextoAuditoria(FraConta, QStringLiteral("Adicionado"), valor);
     int idMovimentacao = 0;
     EmTransacao([&] {
         idMovimentacao = DmCaixaMovimentacao->GravarMovimentacao(Abertura().IdCaixaAbertura, QString());
@@ -79,7 +64,5 @@ void TFrmCreditoAdicionar::Finalizar()
 
 void TFrmCreditoAdicionar::Reiniciar()
 {
-    FraConta->Reiniciar();
-    edtValor->clear();
-    FraConta->edtPesquisa->setFocus();
+    ReiniciarConta(FraConta);
 }

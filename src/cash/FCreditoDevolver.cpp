@@ -21,9 +21,7 @@ TFrmCreditoDevolver::TFrmCreditoDevolver(QObject *dono)
     resize(760, 500);
     DmCaixaLancamento = new TDmCaixaLancamento(this);
     auto *conteudo = new QWidget(TabCredito);
-    FraConta = new TFraIdentificarContaCartao(conteudo);
-    FraConta->setObjectName(QStringLiteral("FraIdentificarContaCartao"));
-    FraConta->Iniciar_DataModules();
+    FraConta = CriarFraConta(conteudo, QStringLiteral("FraIdentificarContaCartao"));
     connect(FraConta, &TFraIdentificarContaCartao::Identificacao, this,
             &TFrmCreditoDevolver::contaIdentificada);
     lblAjuda =
@@ -49,34 +47,18 @@ void TFrmCreditoDevolver::Preparar()
 void TFrmCreditoDevolver::contaIdentificada()
 {
     // An inactive customer may still take his money back.
-    if (ValidarIdentificacao(FraConta, false)) {
-        edtValor->setFocus();
-        edtValor->selectAll();
-    }
+    if (ValidarIdentificacao(FraConta, false))
+        FocarValor();
 }
 
 void TFrmCreditoDevolver::Finalizar()
 {
-    if (!FraConta->Identificado()) {
-        DialogService::erro(
-            QStringLiteral("É necessário identificar uma conta antes de finalizar a operação."),
-            windowTitle());
-        FraConta->edtPesquisa->setFocus();
-        return;
-    }
     Money valor;
-    if (!LerValor(valor))
+    if (!ExigirConta(FraConta) || !LerValor(valor))
         return;
     const Money saldo = FraConta->dtsIdentificarConta()->fieldByName(QStringLiteral("SaldoAtual"))->asMoney();
-    if (valor > saldo) {
-        DialogService::erro(QStringLiteral("O valor a ser devolvido (R$ ") + FormatarValorCredito(valor) +
-                                QStringLiteral(") é maior que o saldo atual no cartão (R$ ") +
-                                FormatarValorCredito(saldo) + QStringLiteral(")."),
-                            windowTitle());
-        edtValor->setFocus();
-        edtValor->selectAll();
+    if (!ValorNoSaldo(valor, saldo, QStringLiteral("devolvido"), QStringLiteral("no cartão")))
         return;
-    }
 
     QString justificativa;
     int idUsuarioAutorizou = 0;
@@ -91,10 +73,7 @@ void TFrmCreditoDevolver::Finalizar()
 
     const int idConta = FraConta->IdConta();
     const int idCliente = FraConta->IdCliente();
-    const QString auditoria = QStringLiteral("Cliente: ") + FraConta->ContaDescricao() +
-                              QStringLiteral("\r\n") + QStringLiteral("Cartão: ") + cartao +
-                              QStringLiteral("\r\n") + QStringLiteral("Devolvido R$ ") +
-                              FormatarValorCredito(valor);
+    const QString auditoria = TextoAuditoria(FraConta, QStringLiteral("Devolvido"), valor);
     int idMovimentacao = 0;
     EmTransacao([&] {
         idMovimentacao = DmCaixaMovimentacao->GravarMovimentacao(Abertura().IdCaixaAbertura, QString());
@@ -111,7 +90,5 @@ void TFrmCreditoDevolver::Finalizar()
 
 void TFrmCreditoDevolver::Reiniciar()
 {
-    FraConta->Reiniciar();
-    edtValor->clear();
-    FraConta->edtPesquisa->setFocus();
+    ReiniciarConta(FraConta);
 }

@@ -18,9 +18,7 @@ TFrmCreditoEstornar::TFrmCreditoEstornar(QObject *dono)
 {
     resize(760, 560);
     auto *conteudo = new QWidget(TabCredito);
-    FraConta = new TFraIdentificarContaCartao(conteudo);
-    FraConta->setObjectName(QStringLiteral("FraIdentificarContaCartao"));
-    FraConta->Iniciar_DataModules();
+    FraConta = CriarFraConta(conteudo, QStringLiteral("FraIdentificarContaCartao"));
     connect(FraConta, &TFraIdentificarContaCartao::Identificacao, this,
             &TFrmCreditoEstornar::contaIdentificada);
     dsCreditoEstornar = new db::DataSource(DmLancamentoCredito->dtsCreditoEstornar, this);
@@ -63,13 +61,8 @@ void TFrmCreditoEstornar::contaIdentificada()
 
 void TFrmCreditoEstornar::Finalizar()
 {
-    if (!FraConta->Identificado()) {
-        DialogService::erro(
-            QStringLiteral("É necessário identificar uma conta antes de finalizar a operação."),
-            windowTitle());
-        FraConta->edtPesquisa->setFocus();
+    if (!ExigirConta(FraConta))
         return;
-    }
     db::DataSet *creditos = DmLancamentoCredito->dtsCreditoEstornar;
     if (!creditos->isActive() || creditos->isEmpty()) {
         DialogService::erro(
@@ -86,10 +79,7 @@ void TFrmCreditoEstornar::Finalizar()
                    idUsuarioAutorizou))
         return;
     const int idCliente = FraConta->IdCliente();
-    const QString auditoria = QStringLiteral("Cliente: ") + FraConta->ContaDescricao() +
-                              QStringLiteral("\r\n") + QStringLiteral("Cartão: ") +
-                              QString::number(FraConta->NumeroCartaoUtilizado()) + QStringLiteral("\r\n") +
-                              QStringLiteral("Estornado R$ ") + FormatarValorCredito(valor);
+    const QString auditoria = TextoAuditoria(FraConta, QStringLiteral("Estornado"), valor);
     const int idUsuarioEstornou = IdUsuarioLogado();
     EmTransacao([&] {
         DmLancamentoCredito->EstornarLancamentoCredito(Abertura().IdCaixaAbertura, idMovimentacao,

@@ -149,8 +149,7 @@ bool TFrmCreditoModelo::LerValor(Money &valor)
     QString erro;
     if (!ValorDigitado::Ler(edtValor->text(), valor, erro)) {
         DialogService::erro(erro, windowTitle());
-        edtValor->setFocus();
-        edtValor->selectAll();
+        FocarValor();
         return false;
     }
     if (valor <= Money()) {
@@ -163,11 +162,55 @@ bool TFrmCreditoModelo::LerValor(Money &valor)
         DialogService::erro(QStringLiteral("O valor máximo de uma operação de crédito é R$ ") +
                                 FormatarValorCredito(valorMaximo()) + QStringLiteral("."),
                             windowTitle());
-        edtValor->setFocus();
-        edtValor->selectAll();
+        FocarValor();
         return false;
     }
     return true;
+}
+
+void TFrmCreditoModelo::FocarValor()
+{
+    edtValor->setFocus();
+    edtValor->selectAll();
+}
+
+bool TFrmCreditoModelo::ValorNoSaldo(const Money &valor, const Money &saldo, const QString &valorA,
+                                     const QString &saldoDe)
+{
+    if (valor <= saldo)
+        return true;
+    DialogService::erro(QStringLiteral("O valor a ser ") + valorA + QStringLiteral(" (R$ ") +
+                            FormatarValorCredito(valor) + QStringLiteral(") é maior que o saldo atual ") +
+                            saldoDe + QStringLiteral(" (R$ ") + FormatarValorCredito(saldo) +
+                            QStringLiteral(")."),
+                        windowTitle());
+    FocarValor();
+    return false;
+}
+
+TFraIdentificarContaCartao *TFrmCreditoModelo::CriarFraConta(QWidget *conteudo, const QString &nome)
+{
+    auto *fra = new TFraIdentificarContaCartao(conteudo);
+    fra->setObjectName(nome);
+    fra->Iniciar_DataModules();
+    return fra;
+}
+
+bool TFrmCreditoModelo::ExigirConta(TFraIdentificarContaCartao *fra)
+{
+    if (fra->Identificado())
+        return true;
+    DialogService::erro(QStringLiteral("É necessário identificar uma conta antes de finalizar a operação."),
+                        windowTitle());
+    fra->edtPesquisa->setFocus();
+    return false;
+}
+
+void TFrmCreditoModelo::ReiniciarConta(TFraIdentificarContaCartao *fra)
+{
+    fra->Reiniciar();
+    edtValor->clear();
+    fra->edtPesquisa->setFocus();
 }
 
 bool TFrmCreditoModelo::ValidarIdentificacao(TFraIdentificarContaCartao *fra, bool exigirAtivo)
@@ -214,6 +257,14 @@ void TFrmCreditoModelo::Auditar(int idCliente, const QString &texto)
     if (idCliente > 0)
         RegistrarAuditoria(QStringLiteral("TbCliente"), QStringLiteral("U"), QString::number(idCliente),
                            texto, DmCaixaMovimentacao->Conexao());
+}
+
+QString TFrmCreditoModelo::TextoAuditoria(TFraIdentificarContaCartao *fra, const QString &operacao,
+                                          const Money &valor)
+{
+    return QStringLiteral("Cliente: ") + fra->ContaDescricao() + QStringLiteral("\r\n") +
+           QStringLiteral("Cartão: ") + QString::number(fra->NumeroCartaoUtilizado()) +
+           QStringLiteral("\r\n") + operacao + QStringLiteral(" R$ ") + FormatarValorCredito(valor);
 }
 
 void TFrmCreditoModelo::EmTransacao(const std::function<void()> &operacao)

@@ -67,6 +67,17 @@ protected:
     QWidget *CriarValor(const QString &legenda);
     // The value typed: false (after the message) when it is malformed or not above zero.
     bool LerValor(Money &valor);
+    // Focus on the value box with its text selected.
+    void FocarValor();
+    // False (after the message, back on the value) when the value exceeds the balance; `valorA` and
+    // `saldoDe` complete "O valor a ser …" and "… o saldo atual …".
+    bool ValorNoSaldo(const Money &valor, const Money &saldo, const QString &valorA, const QString &saldoDe);
+    // An account identification frame of this screen, its data modules started.
+    TFraIdentificarContaCartao *CriarFraConta(QWidget *conteudo, const QString &nome);
+    // False (after the message, back on its search) when the frame has identified no account.
+    bool ExigirConta(TFraIdentificarContaCartao *fra);
+    // The frame and the value cleared, the focus back on the search.
+    void ReiniciarConta(TFraIdentificarContaCartao *fra);
     // After an identification: refuses (and resets the frame) a rotating card linked to a customer,
     // card 0, an unknown number and, when asked, an inactive customer. True when an account is
     // identified and accepted.
@@ -76,6 +87,9 @@ protected:
                    int &idUsuarioAutorizou);
     // The audit text of a customer's account (nothing for accounts without a customer).
     void Auditar(int idCliente, const QString &texto);
+    // "Cliente: …", "Cartão: …" and the operation with its value, one per line.
+    static QString TextoAuditoria(TFraIdentificarContaCartao *fra, const QString &operacao,
+                                  const Money &valor);
     // Runs `operacao` in one transaction: everything it writes lands, or nothing does.
     void EmTransacao(const std::function<void()> &operacao);
     void ImprimirComprovante(int idCaixaMovimentacao);

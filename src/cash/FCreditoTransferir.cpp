@@ -24,16 +24,12 @@ TFrmCreditoTransferir::TFrmCreditoTransferir(QObject *dono)
     resize(1040, 500);
     DmCaixaLancamento = new TDmCaixaLancamento(this);
     auto *conteudo = new QWidget(TabCredito);
-    FraOrigem = new TFraIdentificarContaCartao(conteudo);
-    FraOrigem->setObjectName(QStringLiteral("FraOrigem"));
+    FraOrigem = CriarFraConta(conteudo, QStringLiteral("FraOrigem"));
     FraOrigem->DefinirLegenda(QStringLiteral("Número do cartão ou nome do cliente de origem"));
-    FraDestino = new TFraIdentificarContaCartao(conteudo);
-    FraDestino->setObjectName(QStringLiteral("FraDestino"));
+    FraDestino = CriarFraConta(conteudo, QStringLiteral("FraDestino"));
     FraDestino->DefinirLegenda(QStringLiteral("Número do cartão ou nome do cliente de destino"));
-    for (TFraIdentificarContaCartao *fra : {FraOrigem, FraDestino}) {
-        fra->Iniciar_DataModules();
+    for (TFraIdentificarContaCartao *fra : {FraOrigem, FraDestino})
         fra->DefinirIdentificarComTab(true);
-    }
     connect(FraOrigem, &TFraIdentificarContaCartao::Identificacao, this,
             &TFrmCreditoTransferir::origemIdentificada);
     connect(FraDestino, &TFraIdentificarContaCartao::Identificacao, this,
@@ -84,8 +80,7 @@ void TFrmCreditoTransferir::destinoIdentificado()
         FraDestino->edtPesquisa->setFocus();
         return;
     }
-    edtValor->setFocus();
-    edtValor->selectAll();
+    FocarValor();
 }
 
 void TFrmCreditoTransferir::Finalizar()
@@ -105,15 +100,8 @@ void TFrmCreditoTransferir::Finalizar()
         return;
     const Money saldo =
         FraOrigem->dtsIdentificarConta()->fieldByName(QStringLiteral("SaldoAtual"))->asMoney();
-    if (valor > saldo) {
-        DialogService::erro(QStringLiteral("O valor a ser transferido (R$ ") + FormatarValorCredito(valor) +
-                                QStringLiteral(") é maior que o saldo atual do cartão de origem (R$ ") +
-                                FormatarValorCredito(saldo) + QStringLiteral(")."),
-                            windowTitle());
-        edtValor->setFocus();
-        edtValor->selectAll();
+    if (!ValorNoSaldo(valor, saldo, QStringLiteral("transferido"), QStringLiteral("do cartão de origem")))
         return;
-    }
 
     QString justificativa;
     int idUsuarioAutorizou = 0;

@@ -55,6 +55,16 @@ const QString ContaDescricaoSql = QStringLiteral(
     "                      WHEN co.NumeroCartaoRotativo IS NOT NULL \r\n"
     "                      THEN 'Cartão rotativo ' + CAST(co.NumeroCartaoRotativo AS VARCHAR(12)) END");
 
+// The items of a sale, with their value cut to the cent.
+const QString ItensConsumoSql =
+    QStringLiteral("SELECT p.CodigoProduto, p.NomeProduto, p.DescricaoUnidade, lci.Quantidade, \r\n"
+                   "       lci.PrecoUnitario, \r\n"
+                   "       ValorItem = CAST(lci.Quantidade * lci.PrecoUnitario AS DECIMAL(12, 2)) \r\n"
+                   "FROM   TbLancamentoConsumoItem lci \r\n"
+                   "INNER  JOIN TbProduto p ON p.IdProduto = lci.IdProduto \r\n"
+                   "WHERE  lci.IdLancamentoConsumo = :IdLancamentoConsumo \r\n"
+                   "ORDER  BY lci.IdLancamentoConsumoItem");
+
 std::function<QString()> &cantinaAtual()
 {
     static std::function<QString()> cantina;
@@ -100,6 +110,58 @@ void TCaixaImpressaoMatricial::mensagemComprovante()
         linha(mensagem.toString().trimmed(), QStringLiteral("M"));
 }
 
+void TCaixaImpressaoMatricial::titulo(std::initializer_list<QString> linhas)
+{
+    regra("=");
+    for (const QString &t : linhas)
+        linha(t, QStringLiteral("C"));
+    m_impressora.ImprimirLinhasEmBranco(2);
+}
+
+void TCaixaImpressaoMatricial::linhaMovimentacao(int numero, const QDateTime &momento)
+{
+    linha(QStringLiteral("Movimentacao: ") + QString::number(numero), QStringLiteral("E"),
+          FormatarDataHora(QStringLiteral("dd/mm/yyyy hh:nn"), momento));
+}
+
+Money TCaixaImpressaoMatricial::tabelaItens(db::DataSet &itens, const char *campoPreco, int larguraQuantidade)
+{
+    regra("-");
+    linha(QStringLiteral("Codigo          Produto"), QStringLiteral("E"));
+    linha(StrLeft(QStringLiteral("Qtd."), larguraQuantidade, true) + QStringLiteral("UN") +
+              QString(14 - larguraQuantidade, QLatin1Char(' ')) + QStringLiteral("Vlr. Unit"),
+          QStringLiteral("E"), QStringLiteral("Vlr. Item"));
+    regra("-");
+    const QString vezes = QStringLiteral(" x") + QString(12 - larguraQuantidade, QLatin1Char(' '));
+    Money soma;
+    for (itens.first(); !itens.eof(); itens.next()) {
+        linha(StrLeft(texto(itens, "CodigoProduto"), 15, true) + QLatin1Char(' ') +
+                  texto(itens, "NomeProduto"),
+              QStringLiteral("E"));
+        linha(StrLeft(quantidade(valor(itens, "Quantidade")), larguraQuantidade, true) +
+                  texto(itens, "DescricaoUnidade").left(2) + vezes + dinheiro(valor(itens, campoPreco)),
+              QStringLiteral("E"), dinheiro(valor(itens, "ValorItem")));
+        soma += valor(itens, "ValorItem");
+    }
+    return soma;
+}
+
+void TCaixaImpressaoMatricial::totais(const Money &soma, const Money &desconto)
+{
+    linha(QStringLiteral("Total"), QStringLiteral("D"), dinheiro(soma));
+    if (desconto > Money()) {
+        linha(QStringLiteral("Desconto"), QStringLiteral("D"), dinheiro(desconto));
+        linha(QStringLiteral("Total geral"), QStringLiteral("D"), dinheiro(soma - desconto));
+    }
+}
+
+void TCaixaImpressaoMatricial::rodape(QString &saida)
+{
+    regra("=");
+    mensagemComprovante();
+    encerrar(saida);
+}
+
 void TCaixaImpressaoMatricial::ImprimirComprovanteCaixa(int idCaixaMovimentacao, QString &saida)
 {
     T_DmModeloConexao *conexao = conexaoDoPrograma(m_conexao);
@@ -129,10 +191,7 @@ void TCaixaImpressaoMatricial::ImprimirComprovanteCaixa(int idCaixaMovimentacao,
                 "ORDER  BY lcr.IdLancamentoCredito"),
         QStringLiteral("IdCaixaMovimentacao"), idCaixaMovimentacao);
 
-    regra("=");
-    linha(texto(*dados, "NomeCantina"), QStringLiteral("C"));
-    linha(QStringLiteral("COMPROVANTE DE CAIXA"), QStringLiteral("C"));
-    m_impressora.ImprimirLinhasEmBranco(2);
+    titulo({texto(*dados, "NomeCantina"), QStringLiteral("COMPROVANTE DE CAIXA")});
     if (dados->isEmpty()) {
         linha(QStringLiteral("Erro ao imprimir comprovante!"), QStringLiteral("E"));
         regra("=");
@@ -142,9 +201,8 @@ void TCaixaImpressaoMatricial::ImprimirComprovanteCaixa(int idCaixaMovimentacao,
     dados->first();
     linha(QStringLiteral("Caixa: ") + texto(*dados, "NomeCaixa"), QStringLiteral("E"),
           QStringLiteral("Operador(a): ") + texto(*dados, "NomeUsuario"));
-    linha(QStringLiteral("Movimentacao: ") + QString::number(idCaixaMovimentacao), QStringLiteral("E"),
-          FormatarDataHora(QStringLiteral("dd/mm/yyyy hh:nn"),
-                           dados->fieldByName(QStringLiteral("DataHoraMovimentacao"))->asDateTime()));
+    linhaMovimentacao(idCaixaMovimentacao,
+                      dados->fieldByName(QStringLiteral("DataHoraMovimentacao"))->asDateTime());
 
     const auto consumo = consultar(conexao,
                                    QStringLiteral("SELECT IdLancamentoConsumo, ValorDesconto, Observacao \r\n"
@@ -170,42 +228,14 @@ void TCaixaImpressaoMatricial::ImprimirComprovanteCaixa(int idCaixaMovimentacao,
             }
         }
     } else {
-        const auto itens =
-            consultar(conexao,
-                      QStringLiteral(
-                          "SELECT p.CodigoProduto, p.NomeProduto, p.DescricaoUnidade, lci.Quantidade, \r\n"
-                          "       lci.PrecoUnitario, \r\n"
-                          "       ValorItem = CAST(lci.Quantidade * lci.PrecoUnitario AS DECIMAL(12, 2)) \r\n"
-                          "FROM   TbLancamentoConsumoItem lci \r\n"
-                          "INNER  JOIN TbProduto p ON p.IdProduto = lci.IdProduto \r\n"
-                          "WHERE  lci.IdLancamentoConsumo = :IdLancamentoConsumo \r\n"
-                          "ORDER  BY lci.IdLancamentoConsumoItem"),
-                      QStringLiteral("IdLancamentoConsumo"),
-                      consumo->fieldByName(QStringLiteral("IdLancamentoConsumo"))->value());
-        regra("-");
-        linha(QStringLiteral("Codigo          Produto"), QStringLiteral("E"));
-        linha(QStringLiteral("Qtd.       UN   Vlr. Unit"), QStringLiteral("E"), QStringLiteral("Vlr. Item"));
-        regra("-");
-        for (itens->first(); !itens->eof(); itens->next()) {
-            linha(StrLeft(texto(*itens, "CodigoProduto"), 15, true) + QLatin1Char(' ') +
-                      texto(*itens, "NomeProduto"),
-                  QStringLiteral("E"));
-            linha(StrLeft(quantidade(valor(*itens, "Quantidade")), 11, true) +
-                      texto(*itens, "DescricaoUnidade").left(2) + QStringLiteral(" x ") +
-                      dinheiro(valor(*itens, "PrecoUnitario")),
-                  QStringLiteral("E"), dinheiro(valor(*itens, "ValorItem")));
-            soma += valor(*itens, "ValorItem");
-            linhas = true;
-        }
+        const auto itens = consultar(conexao, ItensConsumoSql, QStringLiteral("IdLancamentoConsumo"),
+                                     consumo->fieldByName(QStringLiteral("IdLancamentoConsumo"))->value());
+        soma = tabelaItens(*itens, "PrecoUnitario", 11);
+        linhas = !itens->isEmpty();
     }
     if (linhas) {
         regra("-");
-        linha(QStringLiteral("Total"), QStringLiteral("D"), dinheiro(soma));
-        const Money desconto = consumo->isEmpty() ? Money() : valor(*consumo, "ValorDesconto");
-        if (desconto > Money()) {
-            linha(QStringLiteral("Desconto"), QStringLiteral("D"), dinheiro(desconto));
-            linha(QStringLiteral("Total geral"), QStringLiteral("D"), dinheiro(soma - desconto));
-        }
+        totais(soma, consumo->isEmpty() ? Money() : valor(*consumo, "ValorDesconto"));
     }
 
     regra("-");
@@ -270,13 +300,11 @@ void TCaixaImpressaoMatricial::ImprimirComprovanteCaixa(int idCaixaMovimentacao,
     if (!consumo->isEmpty() && !texto(*consumo, "Observacao").trimmed().isEmpty())
         linha(QStringLiteral("Observação: ") + texto(*consumo, "Observacao").trimmed(), QStringLiteral("M"));
 
-    regra("=");
-    mensagemComprovante();
-    encerrar(saida);
+    rodape(saida);
 }
 
-void TCaixaImpressaoMatricial::ImprimirComprovanteConsumo(int idLancamentoConsumo, const QString &titulo,
-                                                          QString &saida)
+void TCaixaImpressaoMatricial::ImprimirComprovanteConsumo(int idLancamentoConsumo,
+                                                          const QString &tituloComprovante, QString &saida)
 {
     T_DmModeloConexao *conexao = conexaoDoPrograma(m_conexao);
     const auto consumo = consultar(
@@ -286,22 +314,10 @@ void TCaixaImpressaoMatricial::ImprimirComprovanteConsumo(int idLancamentoConsum
                        "FROM   vwLancamentoConsumo \r\n"
                        "WHERE  IdLancamentoConsumo = :IdLancamentoConsumo"),
         QStringLiteral("IdLancamentoConsumo"), idLancamentoConsumo);
-    const auto itens = consultar(
-        conexao,
-        QStringLiteral("SELECT p.CodigoProduto, p.NomeProduto, p.DescricaoUnidade, lci.Quantidade, \r\n"
-                       "       lci.PrecoUnitario, \r\n"
-                       "       ValorItem = CAST(lci.Quantidade * lci.PrecoUnitario AS DECIMAL(12, 2)) \r\n"
-                       "FROM   TbLancamentoConsumoItem lci \r\n"
-                       "INNER  JOIN TbProduto p ON p.IdProduto = lci.IdProduto \r\n"
-                       "WHERE  lci.IdLancamentoConsumo = :IdLancamentoConsumo \r\n"
-                       "ORDER  BY lci.IdLancamentoConsumoItem"),
-        QStringLiteral("IdLancamentoConsumo"), idLancamentoConsumo);
+    const auto itens =
+        consultar(conexao, ItensConsumoSql, QStringLiteral("IdLancamentoConsumo"), idLancamentoConsumo);
 
-    regra("=");
-    linha(QStringLiteral("Valtrix Gestão de Vendas"), QStringLiteral("C"));
-    linha(texto(*consumo, "NomeCantina"), QStringLiteral("C"));
-    linha(titulo, QStringLiteral("C"));
-    m_impressora.ImprimirLinhasEmBranco(2);
+    titulo({QStringLiteral("Valtrix Gestão de Vendas"), texto(*consumo, "NomeCantina"), tituloComprovante});
     linha(QStringLiteral("Operador(a): ") + texto(*consumo, "NomeUsuario"), QStringLiteral("E"),
           QStringLiteral("Data: ") +
               FormatarDataHora(QStringLiteral("dd/mm/yyyy hh:nn"),
@@ -310,35 +326,14 @@ void TCaixaImpressaoMatricial::ImprimirComprovanteConsumo(int idLancamentoConsum
               texto(*consumo, "ContaDescricao"),
           QStringLiteral("E"));
 
+    const Money soma = tabelaItens(*itens, "PrecoUnitario", 10);
     regra("-");
-    linha(QStringLiteral("Codigo          Produto"), QStringLiteral("E"));
-    linha(QStringLiteral("Qtd.      UN    Vlr. Unit"), QStringLiteral("E"), QStringLiteral("Vlr. Item"));
-    regra("-");
-    Money soma;
-    for (itens->first(); !itens->eof(); itens->next()) {
-        linha(StrLeft(texto(*itens, "CodigoProduto"), 15, true) + QLatin1Char(' ') +
-                  texto(*itens, "NomeProduto"),
-              QStringLiteral("E"));
-        linha(StrLeft(quantidade(valor(*itens, "Quantidade")), 10, true) +
-                  texto(*itens, "DescricaoUnidade").left(2) + QStringLiteral(" x  ") +
-                  dinheiro(valor(*itens, "PrecoUnitario")),
-              QStringLiteral("E"), dinheiro(valor(*itens, "ValorItem")));
-        soma += valor(*itens, "ValorItem");
-    }
-    regra("-");
-    linha(QStringLiteral("Total"), QStringLiteral("D"), dinheiro(soma));
-    const Money desconto = consumo->isEmpty() ? Money() : valor(*consumo, "ValorDesconto");
-    if (desconto > Money()) {
-        linha(QStringLiteral("Desconto"), QStringLiteral("D"), dinheiro(desconto));
-        linha(QStringLiteral("Total geral"), QStringLiteral("D"), dinheiro(soma - desconto));
-    }
+    totais(soma, consumo->isEmpty() ? Money() : valor(*consumo, "ValorDesconto"));
     linha(QStringLiteral("Saldo atual"), QStringLiteral("D"), dinheiro(valor(*consumo, "SaldoAtual")));
     const QString observacao = texto(*consumo, "Observacao").trimmed();
     if (!observacao.isEmpty())
         linha(QStringLiteral("Observação: ") + observacao, QStringLiteral("M"));
-    regra("=");
-    mensagemComprovante();
-    encerrar(saida);
+    rodape(saida);
 }
 
 void TCaixaImpressaoMatricial::ImprimirComprovanteDevolucao(int idProdutoMovimentacao, QString &saida)
@@ -376,30 +371,12 @@ void TCaixaImpressaoMatricial::ImprimirComprovanteDevolucao(int idProdutoMovimen
                       "ORDER  BY lcr.IdLancamentoCredito"),
                   QStringLiteral("IdProdutoMovimentacao"), idProdutoMovimentacao);
 
-    regra("=");
-    linha(texto(*movimento, "NomeCantina"), QStringLiteral("C"));
-    linha(QStringLiteral("COMPROVANTE DE DEVOLUCAO"), QStringLiteral("C"));
-    m_impressora.ImprimirLinhasEmBranco(2);
+    titulo({texto(*movimento, "NomeCantina"), QStringLiteral("COMPROVANTE DE DEVOLUCAO")});
     linha(QStringLiteral("Operador(a): ") + texto(*movimento, "NomeUsuario"), QStringLiteral("E"));
-    linha(QStringLiteral("Movimentacao: ") + QString::number(idProdutoMovimentacao), QStringLiteral("E"),
-          FormatarDataHora(QStringLiteral("dd/mm/yyyy hh:nn"),
-                           movimento->fieldByName(QStringLiteral("Datahora"))->asDateTime()));
+    linhaMovimentacao(idProdutoMovimentacao,
+                      movimento->fieldByName(QStringLiteral("Datahora"))->asDateTime());
 
-    regra("-");
-    linha(QStringLiteral("Codigo          Produto"), QStringLiteral("E"));
-    linha(QStringLiteral("Qtd.       UN   Vlr. Unit"), QStringLiteral("E"), QStringLiteral("Vlr. Item"));
-    regra("-");
-    Money soma;
-    for (itens->first(); !itens->eof(); itens->next()) {
-        linha(StrLeft(texto(*itens, "CodigoProduto"), 15, true) + QLatin1Char(' ') +
-                  texto(*itens, "NomeProduto"),
-              QStringLiteral("E"));
-        linha(StrLeft(quantidade(valor(*itens, "Quantidade")), 11, true) +
-                  texto(*itens, "DescricaoUnidade").left(2) + QStringLiteral(" x ") +
-                  dinheiro(valor(*itens, "ValorUnitario")),
-              QStringLiteral("E"), dinheiro(valor(*itens, "ValorItem")));
-        soma += valor(*itens, "ValorItem");
-    }
+    const Money soma = tabelaItens(*itens, "ValorUnitario", 11);
     regra("-");
     const Money percentual = cliente->isEmpty() ? Money() : valor(*cliente, "PercentualDescontoAutomatico");
     if (percentual > Money()) {
@@ -422,9 +399,7 @@ void TCaixaImpressaoMatricial::ImprimirComprovanteDevolucao(int idProdutoMovimen
                                                : QStringLiteral("Cartão Nº ") + cartao->asString()),
               QStringLiteral("E"), dinheiro(valor(*cliente, "SaldoAtual")));
     }
-    regra("=");
-    mensagemComprovante();
-    encerrar(saida);
+    rodape(saida);
 }
 
 void TCaixaImpressaoMatricial::ImprimirComprovantePedido(int idPedidoAutoatendimento, bool reimpressao,
@@ -463,28 +438,9 @@ void TCaixaImpressaoMatricial::ImprimirComprovantePedido(int idPedidoAutoatendim
               texto(*pedido, "NomeCliente"),
           QStringLiteral("E"));
 
+    const Money soma = tabelaItens(*itens, "PrecoUnitario", 10);
     regra("-");
-    linha(QStringLiteral("Codigo          Produto"), QStringLiteral("E"));
-    linha(QStringLiteral("Qtd.      UN    Vlr. Unit"), QStringLiteral("E"), QStringLiteral("Vlr. Item"));
-    regra("-");
-    Money soma;
-    for (itens->first(); !itens->eof(); itens->next()) {
-        linha(StrLeft(texto(*itens, "CodigoProduto"), 15, true) + QLatin1Char(' ') +
-                  texto(*itens, "NomeProduto"),
-              QStringLiteral("E"));
-        linha(StrLeft(quantidade(valor(*itens, "Quantidade")), 10, true) +
-                  texto(*itens, "DescricaoUnidade").left(2) + QStringLiteral(" x  ") +
-                  dinheiro(valor(*itens, "PrecoUnitario")),
-              QStringLiteral("E"), dinheiro(valor(*itens, "ValorItem")));
-        soma += valor(*itens, "ValorItem");
-    }
-    regra("-");
-    linha(QStringLiteral("Total"), QStringLiteral("D"), dinheiro(soma));
-    const Money desconto = pedido->isEmpty() ? Money() : valor(*pedido, "ValorDesconto");
-    if (desconto > Money()) {
-        linha(QStringLiteral("Desconto"), QStringLiteral("D"), dinheiro(desconto));
-        linha(QStringLiteral("Total geral"), QStringLiteral("D"), dinheiro(soma - desconto));
-    }
+    totais(soma, pedido->isEmpty() ? Money() : valor(*pedido, "ValorDesconto"));
     const QString observacao = texto(*pedido, "Observacao").trimmed();
     if (!observacao.isEmpty())
         linha(observacao, QStringLiteral("E"), QStringLiteral("Pedido nº ") + numero);

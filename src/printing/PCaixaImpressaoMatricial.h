@@ -3,13 +3,19 @@
 // In text-only mode nothing is printed and the receipt comes back as text (for the reports and the
 // screens that show it).
 
+#include "Comum/Money.h"
 #include "printing/PImpressoraMatricial.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class T_DmModeloConexao;
+namespace db {
+class DataSet;
+}
 
 class TCaixaImpressaoMatricial
 {
@@ -35,6 +41,17 @@ private:
     // The common end: the feed (or the text, in text-only mode) and the end of the receipt.
     void encerrar(QString &texto);
     void mensagemComprovante();
+    // The rule, the centred title lines and two blank lines.
+    void titulo(std::initializer_list<QString> linhas);
+    // "Movimentacao: " and the number on the left, the moment on the right.
+    void linhaMovimentacao(int numero, const QDateTime &momento);
+    // The item table between rules, two lines an item; `larguraQuantidade` (10 or 11) sets the
+    // columns, the price always starting at the same place. Returns the sum of the items.
+    Money tabelaItens(db::DataSet &itens, const char *campoPreco, int larguraQuantidade);
+    // "Total", and with a discount "Desconto" and "Total geral".
+    void totais(const Money &soma, const Money &desconto);
+    // The closing rule, the receipt message and the end.
+    void rodape(QString &texto);
 
     T_DmModeloConexao *m_conexao;
     TImpressoraMatricial m_impressora;

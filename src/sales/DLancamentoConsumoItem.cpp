@@ -3,21 +3,9 @@
 #include "db/Command.h"
 #include "framework/DModeloConexao.h"
 #include "framework/UDominio.h"
+#include "framework/UProcedimento.h"
 
 #include <memory>
-
-namespace {
-
-std::unique_ptr<db::Command> procedimento(T_DmModeloConexao *conexao, const QString &nome)
-{
-    auto comando = std::make_unique<db::Command>(conexao->Conexao);
-    comando->setCommandType(db::Command::CommandType::StoredProc);
-    comando->setSql(nome);
-    comando->refreshParameters();
-    return comando;
-}
-
-} // namespace
 
 TDmLancamentoConsumoItem::TDmLancamentoConsumoItem(QObject *parent, T_DmModeloConexao *conexao)
     : T_DmModeloDataset(parent, conexao)
@@ -74,7 +62,7 @@ TDmLancamentoConsumoItem::TDmLancamentoConsumoItem(QObject *parent, T_DmModeloCo
 int TDmLancamentoConsumoItem::Inserir(int idLancamentoConsumo, int idProduto, const Money &quantidade,
                                       const Money &precoUnitario, int idPedido)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("SpLancamentoConsumoItemInserir"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpLancamentoConsumoItemInserir"));
     db::Parameters &p = sp->parameters();
     p.setValue(QStringLiteral("@IdLancamentoConsumo"), idLancamentoConsumo);
     p.setValue(QStringLiteral("@IdProduto"), idProduto);
@@ -88,7 +76,7 @@ int TDmLancamentoConsumoItem::Inserir(int idLancamentoConsumo, int idProduto, co
 
 void TDmLancamentoConsumoItem::MovimentarEstoque(int idCantina, int idProduto, const Money &quantidade)
 {
-    auto sp = procedimento(Conexao(), QStringLiteral("SpProdutoEstoqueMovimentar"));
+    auto sp = Procedimento(Conexao(), QStringLiteral("SpProdutoEstoqueMovimentar"));
     db::Parameters &p = sp->parameters();
     p.setValue(QStringLiteral("@IdCantina"), idCantina);
     p.setValue(QStringLiteral("@IdProduto"), idProduto);
