@@ -51,15 +51,23 @@ void icone(QAction *acao, int imagem)
 }
 
 const QString Atencao = QStringLiteral("ATENÇÃO");
+// The screen's first size.
+constexpr int LarguraInicial = 860;
+constexpr int AlturaInicial = 600;
 
 } // namespace
+
+QSize TFrmCaixa::sizeHint() const
+{
+    return T_FrmModeloCadastro::sizeHint().expandedTo(QSize(LarguraInicial, AlturaInicial));
+}
 
 TFrmCaixa::TFrmCaixa(QWidget *parent, T_DmModeloConexao *conexao)
     : T_FrmModeloCadastro(parent), m_conexao(conexao)
 {
     setObjectName(QStringLiteral("FrmCaixa"));
     setWindowTitle(QStringLiteral("Controle de caixa"));
-    resize(860, 600);
+    resize(LarguraInicial, AlturaInicial);
     m_operador = OperadorCaixa::Atual(conexao);
 
     // --- "Abertura e fechamento" -----------------------------------------------------------------

@@ -38,6 +38,10 @@ public:
     Q_INVOKABLE explicit TFrmCaixa(QWidget *parent = nullptr, T_DmModeloConexao *conexao = nullptr);
     ~TFrmCaixa() override;
 
+    // The main window opens its screens at their size hint: wide enough for the balance grid's
+    // headers and the movement filters.
+    QSize sizeHint() const override;
+
     // --- "Abertura e fechamento" ---
     TDmCaixa *DmCaixa;
     TDmCaixaAbertura *DmCaixaAbertura;

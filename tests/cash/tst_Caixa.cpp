@@ -23,9 +23,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -561,6 +564,31 @@ private slots:
         QCOMPARE(tela.ToolbarCaixa->actCustom1->text(), QStringLiteral("F2-Abrir caixa"));
         QCOMPARE(tela.edtDataHoraFechamento->text(), QStringLiteral("13/03/2026 09:15:30"));
         QVERIFY(!tela.ToolbarCaixa->actCustom3->isEnabled());
+    }
+
+    // Opened as the main window opens its screens (at the size hint, in the workspace), the balance
+    // grid shows its headers whole.
+    void janelaAbreComOsTitulosInteiros()
+    {
+        QMdiArea area;
+        area.resize(1366, 700);
+        auto *tela = new TFrmCaixa;
+        QMdiSubWindow *moldura = area.addSubWindow(tela);
+        moldura->adjustSize();
+        area.show();
+        moldura->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(tela->DmCaixa->dts->locate(QStringLiteral("IdCaixa"), 1));
+        tela->DmCaixaAbertura->AbrirCaixa(QVariant(), 1);
+        tela->DmCaixa->Atualizar();
+        QHeaderView *cabecalho = tela->grdSaldo->horizontalHeader();
+        QCOMPARE(cabecalho->count(), 4);
+        for (int i = 0; i < cabecalho->count(); ++i) {
+            const QString titulo = tela->grdSaldo->model()->headerData(i, Qt::Horizontal).toString();
+            QVERIFY2(cabecalho->fontMetrics().horizontalAdvance(titulo) + 8 <= cabecalho->sectionSize(i),
+                     qPrintable(titulo));
+        }
+        guardar(moldura, QStringLiteral("FrmCaixa-na-area"));
     }
 
     void semCaixaDisponivel()
