@@ -108,6 +108,35 @@ private slots:
         QVERIFY2(relato.recusas == 0, qPrintable(relato.erros.join(QLatin1Char('\n'))));
         QVERIFY(!relato.vendas.isEmpty());
     }
+
+    // The check itself finds a damaged file: an index page of it overwritten.
+    void arquivoEstragadoNaoPassa()
+    {
+        const QString arquivo = m_dir.filePath(QStringLiteral("estragado.db"));
+        DEMO_OU_FALHAR(testlib::copiarBancoDemo(arquivo));
+        QVERIFY(integridade(arquivo).isEmpty());
+        int pagina = 0;
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open_v2(arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index' ORDER BY rootpage DESC "
+                                   "LIMIT 1",
+                               -1, &st, nullptr);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                pagina = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+        QVERIFY(pagina > 1);
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        // the page's header: its kind and cell count
+        QVERIFY(f.seek(qint64(pagina - 1) * 4096));
+        f.write(QByteArray(8, '\x7f'));
+        f.close();
+        QVERIFY(!integridade(arquivo).isEmpty());
+    }
 };
 
 VALTRIX_TEST(TestQueda)
