@@ -63,4 +63,7 @@ void exec(sqlite3 *db, const char *sql);
 // FULL; fast = NORMAL, the engine's Durability::Fast).
 sqlite3 *openRaw(const QString &file, bool fast = false);
 
+// The child process of the start-up scenario (valtrix-bench --inicio FOLDER).
+int startupChild(int argc, char **argv);
+
 } // namespace bench

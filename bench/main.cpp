@@ -159,6 +159,8 @@ QString Context::schoolCopy(const QString &name) const
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--inicio") == 0)
+        return bench::startupChild(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     bench::Context context;
