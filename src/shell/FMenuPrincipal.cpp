@@ -603,11 +603,15 @@ QWidget *TFrmMenuPrincipal::AbrirTela(const QString &classe, const QString &argu
     if (!tela)
         return nullptr;
     m_telas.insert(classe, tela);
+    // A screen opens at least at the size it gave itself, its layout's hint may be smaller.
+    const QSize pedido = tela->testAttribute(Qt::WA_Resized) ? tela->size() : QSize();
     QMdiSubWindow *moldura = MDIArea->addSubWindow(tela);
     moldura->setAttribute(Qt::WA_DeleteOnClose);
     moldura->setWindowIcon(windowIcon());
     new FechamentoTela(tela, moldura);
     moldura->adjustSize();
+    if (pedido.isValid())
+        moldura->resize(moldura->size().expandedTo(pedido + (moldura->size() - tela->size())));
     moldura->show();
     MDIArea->setActiveSubWindow(moldura);
     return tela;

@@ -376,6 +376,9 @@ private slots:
         TFrmMenuPrincipal *janela = mostrar();
         QWidget *caixa = janela->AbrirTela(QStringLiteral("TFrmCaixa"));
         QVERIFY(caixa);
+        // At the size the screen gave itself, larger than its layout's hint.
+        QVERIFY2(caixa->width() >= 320 && caixa->height() >= 240,
+                 qPrintable(QStringLiteral("%1x%2").arg(caixa->width()).arg(caixa->height())));
         QWidget *cliente = janela->AbrirTela(QStringLiteral("TFrmCliente"));
         QCOMPARE(janela->MDIArea->activeSubWindow()->widget(), cliente);
         QCOMPARE(janela->AbrirTela(QStringLiteral("TFrmCaixa")), caixa);
