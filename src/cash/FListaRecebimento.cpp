@@ -321,7 +321,10 @@ bool TFrmListaRecebimento::editarCheque(const Money &valorDigitado)
     TFrmChequeDados cheque(this);
     cheque.Preparar(dm->DadosCheque(), dm->dts->fieldByName(QStringLiteral("Valor"))->asMoney(),
                     valorDigitado);
-    if (cheque.exec() != QDialog::Accepted)
+    const bool confirmado = cheque.exec() == QDialog::Accepted;
+    // Back to this window for the keyboard, whatever the window manager does on the close.
+    activateWindow();
+    if (!confirmado)
         return false;
     dm->DefinirDadosCheque(cheque.DadosCheque());
     dm->dts->fieldByName(QStringLiteral("Valor"))->setValue(QVariant::fromValue(cheque.Valor()));
