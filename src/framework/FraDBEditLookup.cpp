@@ -375,14 +375,7 @@ void TFraDBEditLookup::Selecionar(const QVariant &chave)
 {
     if (!m_classe)
         return;
-    if (!m_moduloLista)
-        m_moduloLista = criarModulo().release();
-    else
-        m_moduloLista->dtsPesquisa->close();
-    if (m_listaFiltro)
-        m_moduloLista->DefinirListaParametros(*m_listaFiltro);
-    if (auto *pesquisa = dynamic_cast<IPesquisaRapida *>(m_moduloLista))
-        pesquisa->FiltrarPesquisa(QStringLiteral("%"));
+    prepararModuloLista();
     db::DataSet *lista = m_moduloLista->dtsPesquisa;
     lista->setMaxRecords(0);
     lista->open();

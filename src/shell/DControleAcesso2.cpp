@@ -322,17 +322,23 @@ QString TDmControleAcesso2::SenhaRequisitante()
 
 // --- logins --------------------------------------------------------------------------------------
 
-void TDmControleAcesso2::ValidarLoginSenha(const QString &login, const QString &senha, int &idUsuario,
-                                           QString &nomeUsuario, QString &senhaGravada)
+// Opens the login's row; an unknown login is refused.
+void TDmControleAcesso2::abrirPorLogin(db::DataSet *d, const QString &login)
 {
     conexao();
-    db::DataSet *d = dtsValidarLoginSenha;
     d->close();
-    FecharAoSair fechar(d);
     d->parameters().setValue(QStringLiteral("Login"), login);
     d->open();
     if (d->isEmpty())
         throw EErroLogin(MensagemLoginInexistente);
+}
+
+void TDmControleAcesso2::ValidarLoginSenha(const QString &login, const QString &senha, int &idUsuario,
+                                           QString &nomeUsuario, QString &senhaGravada)
+{
+    db::DataSet *d = dtsValidarLoginSenha;
+    FecharAoSair fechar(d);
+    abrirPorLogin(d, login);
     const int id = d->fieldByName(QStringLiteral("IdUsuario"))->asInteger();
     const QString gravada = d->fieldByName(QStringLiteral("Senha"))->asString();
     if (!SenhaConfere(senha, QString::number(id), gravada))
@@ -347,14 +353,9 @@ void TDmControleAcesso2::ValidarLoginSenhaRequisitante(const QString &login, con
                                                        int &idClienteTipo, QString &nomeClienteTipo,
                                                        QString &senhaGravada)
 {
-    conexao();
     db::DataSet *d = dtsValidarLoginSenhaRequisitante;
-    d->close();
     FecharAoSair fechar(d);
-    d->parameters().setValue(QStringLiteral("Login"), login);
-    d->open();
-    if (d->isEmpty())
-        throw EErroLogin(MensagemLoginInexistente);
+    abrirPorLogin(d, login);
     const QString chave = ChaveSenhaRequisitante(d->fieldByName(QStringLiteral("ChaveCliente"))->asString());
     const QString gravada = d->fieldByName(QStringLiteral("Senha"))->asString();
     if (!SenhaConfere(senha, chave, gravada))

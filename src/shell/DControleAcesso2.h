@@ -108,6 +108,7 @@ public:
 
 private:
     T_DmModeloConexao *conexao() const;
+    void abrirPorLogin(db::DataSet *d, const QString &login);
     void CarregarPermissoes();
     void CarregarUnidade();
     void MarcarUsuarioConexao();
