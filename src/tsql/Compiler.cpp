@@ -3920,6 +3920,11 @@ QString columnSql(const ColumnInfo &c, bool rowidKey, QStringList *checks, const
 
 } // namespace
 
+QString Compiler::columnDefinition(const ColumnInfo &c, QStringList *checks)
+{
+    return columnSql(c, false, checks, QString());
+}
+
 QStringList Compiler::createTableFromColumns(const QString &name, const QVector<ColumnInfo> &columns,
                                              TableInfo *out)
 {

@@ -173,6 +173,8 @@ public:
 
     // The stored form of a constant for a type, as SQLite SQL text; throws conversion errors.
     static QString quote(const QString &s);
+    // A column's SQLite definition, and the CHECK constraints that hold its type's limits.
+    static QString columnDefinition(const ColumnInfo &c, QStringList *checks);
 
 private:
     CompileEnv &m_env;

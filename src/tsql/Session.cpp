@@ -10,6 +10,7 @@
 
 #include "tsql/Engine.h"
 
+#include "tsql/AlterColumn.h"
 #include "tsql/Compiler.h"
 #include "tsql/Parser.h"
 #include "tsql/Procedures.h"
@@ -1207,6 +1208,18 @@ public:
                                 .arg(s.target.last()),
                             s.line);
             TableInfo copy = *t;
+            if (s.alterAction == QLatin1String("ALTER COLUMN")) {
+                writing(
+                    [&] {
+                        alterColumn(db, catalog, &copy, s.columnDefs[0], dbName, s.line);
+                        saveTable(copy);
+                        return 0;
+                    },
+                    t->temp);
+                *t = copy;
+                schemaChanged();
+                return Flow::Normal;
+            }
             CompileEnv e = env();
             Compiler comp(e);
             const QStringList sql = comp.alterTable(s, &copy);
