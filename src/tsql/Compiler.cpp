@@ -1653,9 +1653,27 @@ public:
                       line);
         QVector<CExpr> out;
         for (size_t k = 0; k < args.size(); ++k)
-            out.append(convert(valueExpr(args[k], scope), f.params[k].type, f.params[k].type.isString(), -1,
+            out.append(convert(valueExpr(argumentOrDefault(f, args, k, line), scope), f.params[k].type,
+                               f.params[k].type.isString(), -1,
                                line)); // parameters take strings as assignments do: cut to size
         return out;
+    }
+
+    static bool isDefaultMarker(const ExprP &e)
+    {
+        return e && e->kind == EK::Column && e->star && e->text == QLatin1String("DEFAULT");
+    }
+
+    // DEFAULT as an argument stands for the parameter's declared default.
+    static ExprP argumentOrDefault(const Statement &f, const std::vector<ExprP> &args, size_t k, int line)
+    {
+        if (!isDefaultMarker(args[k]))
+            return args[k];
+        if (!f.params[k].defaultValue)
+            throw unsupported(QStringLiteral("DEFAULT para o parâmetro '%1', que não tem valor padrão")
+                                  .arg(f.params[k].name),
+                              line);
+        return f.params[k].defaultValue;
     }
 
     // The one RETURN of a scalar function whose body is nothing else; such a function is expanded in place.
@@ -2397,7 +2415,8 @@ public:
                     userFunctionArgs(*f, r->args, &scope, line); // reports the count
                 TableFunctionCall call;
                 call.function = r->name.last().toLower();
-                call.args = r->args;
+                for (size_t k = 0; k < r->args.size(); ++k)
+                    call.args.push_back(argumentOrDefault(*f, r->args, k, line));
                 call.table =
                     QStringLiteral("__tvf$%1$%2").arg(call.function, QString::number(m_tableCalls.size()));
                 m_tableCalls.append(call);

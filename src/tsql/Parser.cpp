@@ -658,7 +658,7 @@ private:
                 else
                     word("ALL");
                 do {
-                    e->args.push_back(expr());
+                    e->args.push_back(callArgument());
                 } while (op(","));
             }
             expectOp(")");
@@ -721,6 +721,19 @@ private:
             out += QLatin1Char(' ') + bound();
         }
         return out;
+    }
+
+    // An argument of a function call; DEFAULT gives a user function's parameter its declared default.
+    ExprP callArgument()
+    {
+        if (peek().isWord("DEFAULT") && (peek(1).isOp(",") || peek(1).isOp(")"))) {
+            auto x = make(EK::Column, next());
+            x->text = QStringLiteral("DEFAULT");
+            x->parts = QStringList{QStringLiteral("DEFAULT")};
+            x->star = true;
+            return x;
+        }
+        return expr();
     }
 
     ExprP caseExpr()
@@ -915,7 +928,7 @@ private:
                 r->kind = TableRef::Function;
                 if (!peek().isOp(")")) {
                     do {
-                        r->args.push_back(expr());
+                        r->args.push_back(callArgument());
                     } while (op(","));
                 }
                 expectOp(")");

@@ -3353,8 +3353,88 @@ public:
         return Flow::Normal;
     }
 
+    // EXEC [@r =] dbo.Function arguments: a scalar function run as a statement.
+    Flow execFunctionStatement(const Statement &s, const Statement &f)
+    {
+        const QString name = s.procName.join(QLatin1Char('.'));
+        std::vector<ExprP> args(f.params.size());
+        size_t position = 0;
+        bool named = false;
+        for (const ExecArg &a : s.execArgs) {
+            size_t k = 0;
+            if (!a.name.isEmpty()) {
+                named = true;
+                while (k < f.params.size() && f.params[k].name.compare(a.name, Qt::CaseInsensitive) != 0)
+                    ++k;
+                if (k == f.params.size())
+                    throw Error(8145, 16, 2,
+                                QStringLiteral("%1 is not a parameter for procedure %2.").arg(a.name, name),
+                                s.line);
+            } else {
+                if (named)
+                    throw Error(
+                        119, 15, 1,
+                        QStringLiteral("Must pass parameter number %1 and subsequent parameters as '@name = "
+                                       "value'. After the form '@name = value' has been used, all "
+                                       "subsequent parameters must be passed in the form '@name = value'.")
+                            .arg(position + 1),
+                        s.line);
+                k = position++;
+                if (k >= f.params.size())
+                    throw Error(8144, 16, 2,
+                                QStringLiteral("Procedure or function %1 has too many arguments specified.")
+                                    .arg(name),
+                                s.line);
+            }
+            if (a.value) {
+                args[k] = a.value;
+            } else {
+                args[k] = std::make_shared<Expr>();
+                args[k]->kind = EK::Column;
+                args[k]->text = QStringLiteral("DEFAULT");
+                args[k]->star = true;
+            }
+        }
+        for (size_t k = 0; k < args.size(); ++k) {
+            if (args[k])
+                continue;
+            if (!f.params[k].defaultValue)
+                throw Error(201, 16, 4,
+                            QStringLiteral("Procedure or function '%1' expects parameter '%2', which was not "
+                                           "supplied.")
+                                .arg(f.procName.last(), f.params[k].name),
+                            s.line);
+            args[k] = f.params[k].defaultValue;
+        }
+        auto call = std::make_shared<Expr>();
+        call->kind = EK::Func;
+        call->line = s.line;
+        call->parts =
+            s.procName.size() > 1 ? s.procName : QStringList{QStringLiteral("dbo"), s.procName.last()};
+        call->text = call->parts.last();
+        call->args = std::move(args);
+        if (s.returnVar.isEmpty()) {
+            evalScalar(call, f.returns);
+            return Flow::Normal;
+        }
+        auto it = vars.find(s.returnVar.toLower());
+        if (it == vars.end())
+            throw Error(137, 15, 1,
+                        QStringLiteral("Must declare the scalar variable \"%1\".").arg(s.returnVar), s.line);
+        it->value = evalScalar(call, it->type);
+        return Flow::Normal;
+    }
+
     Flow execProcedureStatement(const Statement &s)
     {
+        {
+            QString key = s.procName.last().section(QLatin1Char(';'), 0, 0);
+            if (key.startsWith(QLatin1Char('[')) && key.endsWith(QLatin1Char(']')))
+                key = key.mid(1, key.size() - 2);
+            const auto function = userFunction(key.toLower());
+            if (function && !function->returnsTable)
+                return execFunctionStatement(s, *function);
+        }
         const CachedProcedure p = procedureFor(s.procName.join(QLatin1Char('.')), s.line);
         const auto &params = p.definition->parameters();
         QVector<CallArgument> args;
