@@ -245,6 +245,7 @@ enum class SK {
     CreateProcedure,
     CreateFunction,
     CreateTrigger,
+    CreateType, // CREATE TYPE name AS TABLE (...)
     EnableTrigger,
     TryCatch,
     Goto,
@@ -264,6 +265,7 @@ struct VariableDecl
     std::vector<ColumnDef> tableColumns;
     std::vector<ConstraintDef> tableConstraints;
     bool isTable = false;
+    QStringList tableType; // DECLARE @t dbo.TipoTabela
 };
 
 struct ExecArg

@@ -1,5 +1,7 @@
 #include "tsql/Parser.h"
 
+#include "tsql/Runtime.h"
+
 #include <QSet>
 
 namespace tsql {
@@ -1017,6 +1019,8 @@ private:
         const Token &t = peek();
         if (t.kind == Tok::Ident && !t.quoted) {
             const QString w = t.text.toUpper();
+            if (w == QLatin1String("MERGE") && peek(1).kind == Tok::Ident)
+                throw unsupported(QStringLiteral("MERGE"), t.line);
             if (w == QLatin1String("WITH") && peek(1).kind == Tok::Ident) {
                 // common table expressions in front of a SELECT
                 auto s = makeStmt(SK::Select, t);
@@ -1395,7 +1399,7 @@ private:
         if (!(kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW") ||
               kind == QLatin1String("INDEX") || kind == QLatin1String("PROCEDURE") ||
               kind == QLatin1String("PROC") || kind == QLatin1String("FUNCTION") ||
-              kind == QLatin1String("TRIGGER")))
+              kind == QLatin1String("TRIGGER") || kind == QLatin1String("TYPE")))
             fail(m_toks[m_pos - 1]);
         if (peek().isWord("IF") && peek(1).isWord("EXISTS"))
             fail(); // DROP ... IF EXISTS needs SQL Server 2016
@@ -1439,9 +1443,18 @@ private:
             } else {
                 if (peek().isWord("CURSOR"))
                     fail();
-                v.type = typeSpec();
-                if (op("="))
-                    v.init = expr();
+                // a name that is no built-in type is a user-defined table type
+                const bool schema = peek().isWord("dbo") && peek(1).isOp(".");
+                const Token &typeTok = peek(schema ? 2 : 0);
+                if (typeTok.kind == Tok::Ident && parseTypeName(typeTok.text.toUpper()).isNull() &&
+                    !typeTok.isWord("DOUBLE")) {
+                    v.isTable = true;
+                    v.tableType = multiName();
+                } else {
+                    v.type = typeSpec();
+                    if (op("="))
+                        v.init = expr();
+                }
             }
             s->vars.push_back(v);
         } while (op(","));
@@ -1698,6 +1711,29 @@ private:
         if (!alter && peek().isWord("OR") && peek(1).isWord("ALTER"))
             fail(); // CREATE OR ALTER needs SQL Server 2016
         const Token &kindTok = peek();
+        if (!alter && word("TYPE")) {
+            auto s = makeStmt(SK::CreateType, first);
+            s->target = multiName();
+            if (peek().isWord("FROM"))
+                throw unsupported(QStringLiteral("CREATE TYPE ... FROM (tipo de alias)"), first.line);
+            expectWord("AS");
+            expectWord("TABLE");
+            expectOp("(");
+            do {
+                if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
+                    peek().isWord("CHECK")) {
+                    QString name;
+                    if (word("CONSTRAINT"))
+                        name = ident();
+                    s->constraints.push_back(constraintBody(name, false));
+                } else {
+                    s->columnDefs.push_back(columnDef(&s->constraints));
+                }
+            } while (op(","));
+            expectOp(")");
+            s->definition = m_text.mid(first.offset, m_toks[m_pos - 1].offset + 1 - first.offset);
+            return s;
+        }
         if (word("TABLE")) {
             auto s = makeStmt(alter ? SK::AlterTable : SK::CreateTable, first);
             s->target = multiName();

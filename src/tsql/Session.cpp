@@ -1471,6 +1471,8 @@ public:
         case SK::CreateFunction:
         case SK::CreateTrigger:
             return execCreateObject(s);
+        case SK::CreateType:
+            return execCreateType(s);
         case SK::EnableTrigger:
             return execEnableTrigger(s);
         case SK::Goto:
@@ -1536,6 +1538,11 @@ public:
         create.target = QStringList{v.name};
         create.columnDefs = v.tableColumns;
         create.constraints = v.tableConstraints;
+        if (!v.tableType.isEmpty()) {
+            const auto type = tableType(v.tableType, line);
+            create.columnDefs = type->columnDefs;
+            create.constraints = type->constraints;
+        }
         CompileEnv e = env();
         Compiler comp(e);
         TableInfo t;
@@ -2124,6 +2131,20 @@ public:
                     return 0;
                 });
                 *t = copy;
+            } else if (s.objectKind == QLatin1String("TYPE")) {
+                auto it = catalog.objects.find(typeKey(name));
+                if (it == catalog.objects.end())
+                    throw Error(
+                        218, 16, 1,
+                        QStringLiteral("Cannot find the type '%1', because it does not exist or you do not "
+                                       "have permission.")
+                            .arg(full),
+                        s.line);
+                writing([&] {
+                    deleteCatalogEntry(it->name);
+                    return 0;
+                });
+                catalog.objects.erase(it);
             } else {
                 auto it = catalog.objects.find(name.toLower());
                 const QString kind = s.objectKind == QLatin1String("PROCEDURE") ? QStringLiteral("P")
@@ -2149,6 +2170,48 @@ public:
     }
 
     // Procedures, functions and triggers are kept with their source text.
+    // User-defined table types live beside the objects, under a name of their own kind.
+    static QString typeKey(const QString &name) { return QStringLiteral("type:") + name.toLower(); }
+
+    Flow execCreateType(const Statement &s)
+    {
+        const QString name = s.target.last();
+        if (catalog.objects.contains(typeKey(name)))
+            throw Error(
+                219, 16, 1,
+                QStringLiteral("The type '%1' already exists, or you do not have permission to create it.")
+                    .arg(s.target.join(QLatin1Char('.'))),
+                s.line);
+        ObjectInfo o;
+        o.name = QStringLiteral("type:") + name;
+        o.kind = QStringLiteral("TT");
+        o.objectId = catalog.nextObjectId++;
+        o.definition = s.definition;
+        writing([&] {
+            saveObject(o);
+            return 0;
+        });
+        catalog.objects.insert(typeKey(name), o);
+        schemaChanged();
+        return Flow::Normal;
+    }
+
+    // The CREATE TYPE of a table type, for a table variable declared with it.
+    std::shared_ptr<Statement> tableType(const QStringList &name, int line)
+    {
+        auto it = catalog.objects.find(typeKey(name.last()));
+        if (it == catalog.objects.end() || it->kind != QLatin1String("TT"))
+            throw Error(2715, 16, 3,
+                        QStringLiteral("Column, parameter, or variable #1: Cannot find data type %1.")
+                            .arg(name.join(QLatin1Char('.'))),
+                        line);
+        const Batch b = parseBatch(it->definition, ParseOptions());
+        if (b.statements.empty() || !b.statements.front() || b.statements.front()->kind != SK::CreateType)
+            throw Error(50000, 16, 1, QStringLiteral("The table type '%1' is damaged.").arg(name.last()),
+                        line);
+        return b.statements.front();
+    }
+
     Flow execCreateObject(const Statement &s)
     {
         const QString name = s.kind == SK::CreateTrigger ? s.name : s.procName.last();

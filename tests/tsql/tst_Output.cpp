@@ -87,6 +87,8 @@ private slots:
                              "DECLARE @t TABLE (id INT) UPDATE P SET preco = 1 OUTPUT inserted.id INTO @t "
                              "WHERE id = 2 SELECT (SELECT id FROM @t), quem FROM Log")
             << QStringLiteral("2,gatilho b");
+        row("merge is refused, not misread",
+            "MERGE P AS t USING Log AS s ON t.id = s.n WHEN MATCHED THEN DELETE;", "erro 50000");
         row("two output clauses", "DELETE P OUTPUT deleted.id INTO Log (n) OUTPUT deleted.id", "erro 102");
     }
 
