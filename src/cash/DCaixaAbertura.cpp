@@ -144,16 +144,7 @@ int TDmCaixaAbertura::AjustarSaldo(const TAjusteSaldo &ajuste)
     // The cheque goes only with a transfer into cheques.
     const bool cheque = ajuste.CdTipoRecebimentoDestino == QLatin1String("CHQ") &&
                         ajuste.CdCaixaTipoLancamento != QLatin1String("RET");
-    p.setValue(QStringLiteral("@CHQ_CodigoBanco"), cheque ? TextoOuNulo(ajuste.CodigoBanco) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_NumeroCheque"), cheque ? TextoOuNulo(ajuste.NumeroCheque) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_SerieCheque"), cheque ? TextoOuNulo(ajuste.SerieCheque) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_DataParaDeposito"),
-               cheque && ajuste.DataParaDeposito.isValid() ? QVariant(ajuste.DataParaDeposito) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_NomeTitular"), cheque ? TextoOuNulo(ajuste.NomeTitular) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_TelefoneTitular"),
-               cheque ? TextoOuNulo(ajuste.TelefoneTitular) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_CPFCNPJTitular"),
-               cheque ? TextoOuNulo(ajuste.CPFCNPJTitular) : QVariant());
+    DefinirParametrosCheque(p, cheque ? &ajuste : nullptr);
     p.setValue(QStringLiteral("@IdCaixaMovimentacao"), 0);
     Conexao()->ExecutarComando(*sp);
     return p.value(QStringLiteral("@IdCaixaMovimentacao")).toInt();

@@ -4,6 +4,7 @@
 // withdrawals and transfers too.
 
 #include "Comum/Money.h"
+#include "cash/DCaixaLancamento.h"
 #include "framework/DModeloDataset.h"
 
 #include <QDate>
@@ -13,8 +14,8 @@ namespace db {
 class DataSource;
 }
 
-// What an adjustment, withdrawal or transfer sends.
-struct TAjusteSaldo
+// What an adjustment, withdrawal or transfer sends; the cheque goes with a transfer into cheques.
+struct TAjusteSaldo : TDadosCheque
 {
     int IdCaixaAbertura = 0;
     QString CdCaixaTipoLancamento; // "AJU", "RET" or "TRF"
@@ -22,13 +23,6 @@ struct TAjusteSaldo
     QString CdTipoRecebimentoDestino;
     QString Observacao;
     Money Valor;
-    QString CodigoBanco;
-    QString NumeroCheque;
-    QString SerieCheque;
-    QDateTime DataParaDeposito;
-    QString NomeTitular;
-    QString TelefoneTitular;
-    QString CPFCNPJTitular;
 };
 
 class TDmCaixaAbertura : public T_DmModeloDataset, public IClasseConcreta

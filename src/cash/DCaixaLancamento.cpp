@@ -30,6 +30,22 @@ QString CodigoLancamento::Nome(const QString &codigo, const Money &valor)
     return QStringLiteral("n/a");
 }
 
+void DefinirParametrosCheque(db::Parameters &p, const TDadosCheque *cheque)
+{
+    const auto texto = [cheque](QString TDadosCheque::*campo) {
+        return cheque ? TextoOuNulo(cheque->*campo) : QVariant();
+    };
+    p.setValue(QStringLiteral("@CHQ_CodigoBanco"), texto(&TDadosCheque::CodigoBanco));
+    p.setValue(QStringLiteral("@CHQ_NumeroCheque"), texto(&TDadosCheque::NumeroCheque));
+    p.setValue(QStringLiteral("@CHQ_SerieCheque"), texto(&TDadosCheque::SerieCheque));
+    p.setValue(QStringLiteral("@CHQ_DataParaDeposito"), cheque && cheque->DataParaDeposito.isValid()
+                                                            ? QVariant(cheque->DataParaDeposito)
+                                                            : QVariant());
+    p.setValue(QStringLiteral("@CHQ_NomeTitular"), texto(&TDadosCheque::NomeTitular));
+    p.setValue(QStringLiteral("@CHQ_TelefoneTitular"), texto(&TDadosCheque::TelefoneTitular));
+    p.setValue(QStringLiteral("@CHQ_CPFCNPJTitular"), texto(&TDadosCheque::CPFCNPJTitular));
+}
+
 TDmCaixaLancamento::TDmCaixaLancamento(QObject *parent, T_DmModeloConexao *conexao)
     : T_DmModeloDataset(parent, conexao)
 {
@@ -145,18 +161,7 @@ void TDmCaixaLancamento::GravarLancamento(int idCaixaMovimentacao, const QString
     const bool comCheque =
         cdCaixaTipoLancamento == CodigoLancamento::Recebimento &&
         (cdTipoRecebimento == QLatin1String("CHQ") || cdTipoRecebimento == QLatin1String("CHP"));
-    p.setValue(QStringLiteral("@CHQ_CodigoBanco"), comCheque ? TextoOuNulo(cheque.CodigoBanco) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_NumeroCheque"),
-               comCheque ? TextoOuNulo(cheque.NumeroCheque) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_SerieCheque"), comCheque ? TextoOuNulo(cheque.SerieCheque) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_DataParaDeposito"), comCheque && cheque.DataParaDeposito.isValid()
-                                                            ? QVariant(cheque.DataParaDeposito)
-                                                            : QVariant());
-    p.setValue(QStringLiteral("@CHQ_NomeTitular"), comCheque ? TextoOuNulo(cheque.NomeTitular) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_TelefoneTitular"),
-               comCheque ? TextoOuNulo(cheque.TelefoneTitular) : QVariant());
-    p.setValue(QStringLiteral("@CHQ_CPFCNPJTitular"),
-               comCheque ? TextoOuNulo(cheque.CPFCNPJTitular) : QVariant());
+    DefinirParametrosCheque(p, comCheque ? &cheque : nullptr);
     p.setValue(QStringLiteral("@StLancamentoTroco"), troco);
     Conexao()->ExecutarComando(*sp);
 }

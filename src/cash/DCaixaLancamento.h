@@ -10,7 +10,8 @@
 
 namespace db {
 class DataSource;
-}
+class Parameters;
+} // namespace db
 
 // Entry codes.
 namespace CodigoLancamento {
@@ -35,6 +36,10 @@ struct TDadosCheque
     QString TelefoneTitular;
     QString CPFCNPJTitular;
 };
+
+// The @CHQ_ parameters of a procedure: the cheque's data (empty texts as NULL), or all NULL
+// without a cheque.
+void DefinirParametrosCheque(db::Parameters &parametros, const TDadosCheque *cheque);
 
 class TDmCaixaLancamento : public T_DmModeloDataset, public IClasseConcreta
 {

@@ -444,14 +444,7 @@ void TFrmCaixa::AjustarSaldo(const QString &codigo)
     ajuste.CdTipoRecebimentoDestino = dialogo.CdTipoRecebimentoDestino();
     ajuste.Observacao = dialogo.Observacao();
     ajuste.Valor = dialogo.Valor();
-    const TDadosCheque cheque = dialogo.DadosCheque();
-    ajuste.CodigoBanco = cheque.CodigoBanco;
-    ajuste.NumeroCheque = cheque.NumeroCheque;
-    ajuste.SerieCheque = cheque.SerieCheque;
-    ajuste.DataParaDeposito = cheque.DataParaDeposito;
-    ajuste.NomeTitular = cheque.NomeTitular;
-    ajuste.TelefoneTitular = cheque.TelefoneTitular;
-    ajuste.CPFCNPJTitular = cheque.CPFCNPJTitular;
+    static_cast<TDadosCheque &>(ajuste) = dialogo.DadosCheque();
     const int movimentacao = DmCaixaAbertura->AjustarSaldo(ajuste);
     atualizarSaldos();
     AtualizarAcoes();
