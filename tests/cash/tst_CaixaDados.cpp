@@ -203,6 +203,39 @@ private slots:
 
     // --- balances ---------------------------------------------------------------------------------------
 
+    // Cheque data goes only with a transfer into cheques, empty texts as NULL.
+    void chequeDoAjuste()
+    {
+        const int abertura = abrir(1);
+        ajustar(abertura, QStringLiteral("AJU"), QStringLiteral("DIN"), QString(), QStringLiteral("50"));
+        TDmCaixaAbertura dm;
+        TAjusteSaldo a;
+        a.IdCaixaAbertura = abertura;
+        a.CdTipoRecebimentoOrigem = QStringLiteral("DIN");
+        a.CdTipoRecebimentoDestino = QStringLiteral("CHQ");
+        a.Valor = Money::fromString("10");
+        a.CodigoBanco = QStringLiteral("341");
+        a.NomeTitular = QStringLiteral("Ana Lima");
+        a.DataParaDeposito = QDateTime(QDate(2026, 3, 20), QTime(0, 0));
+        const auto cheque = [&](int movimentacao) {
+            return m_amb
+                .valor(
+                    QStringLiteral("SELECT COALESCE(CHQ_CodigoBanco, 'nulo') + '/' + "
+                                   "ISNULL(CHQ_SerieCheque, 'nulo') + '/' + ISNULL(CHQ_NomeTitular, 'nulo') "
+                                   "FROM TbCaixaLancamento WHERE CdTipoRecebimento = 'CHQ' AND "
+                                   "IdCaixaMovimentacao = ") +
+                    QString::number(movimentacao))
+                .toString();
+        };
+        a.CdCaixaTipoLancamento = QStringLiteral("TRF");
+        QCOMPARE(cheque(dm.AjustarSaldo(a)), QStringLiteral("341/nulo/Ana Lima"));
+        a.CdCaixaTipoLancamento = QStringLiteral("RET");
+        a.CdTipoRecebimentoOrigem = QStringLiteral("CHQ");
+        a.CdTipoRecebimentoDestino = QString();
+        a.Valor = Money::fromString("5");
+        QCOMPARE(cheque(dm.AjustarSaldo(a)), QStringLiteral("nulo/nulo/nulo"));
+    }
+
     // A day of a register: every step leaves the balances it must, and the next opening starts with
     // the closing balances.
     void diaDoCaixa()
