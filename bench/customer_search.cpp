@@ -1,9 +1,11 @@
-// Customer quick search at school size: the search dataset's query on vwCliente as the quick search
-// builds it (name, login or card number LIKE the typed text), against the same query as a raw
-// prepared SQLite statement on plain copies of the customer tables.
+// Customer quick search at school size: the customer module's search dataset as the search window
+// opens it (name, login or card number LIKE the typed text), against the same query as a raw prepared
+// SQLite statement on plain copies of the customer tables.
 
 #include "School.h"
+#include "customers/DCliente.h"
 #include "db/Connection.h"
+#include "db/DataSet.h"
 
 #include <QDir>
 
@@ -14,48 +16,42 @@ const int kRepeat = 5;
 struct Search
 {
     const char *what;
-    const char *pattern; // as the quick search turns the typed text into a LIKE pattern
+    const char *typed; // what the operator types in the search box
 };
 
 const Search kSearches[] = {
-    {"common name (\"ana sil\")", "ana%sil%"},
-    {"card number", "250017%"},
-    {"rare name (\"eufrosina\")", "eufrosina%"},
+    {"common name (\"ana sil\")", "ana sil"},
+    {"card number", "250017"},
+    {"rare name (\"eufrosina\")", "eufrosina"},
 };
 
-// The search dataset's query with the clause the quick search writes (no switches).
-QString engineSql(const QString &pattern)
+// The LIKE pattern the search module makes of a typed text, unquoted.
+QByteArray rawPattern(const QString &typed)
 {
-    return QStringLiteral("SELECT IdCliente, ChaveCliente, NomeCliente, NumeroCartaoPermanente, "
-                          "_StAtivo = CASE WHEN StAtivo = 1 THEN 'Sim' ELSE 'Não' END\r\n"
-                          "FROM vwCliente\r\n"
-                          "WHERE 1=1\r\n"
-                          "AND ( ( NomeCliente LIKE '%1' ) OR ( Login LIKE '%1' ) OR ( NumeroCartaoPermanente "
-                          "LIKE '%1' ) )\r\n"
-                          "ORDER BY NomeCliente")
-        .arg(pattern);
+    QString p = TDmCliente::PadraoPesquisa(typed, false);
+    return p.mid(1, p.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")).toUtf8();
 }
 
-const char kRawSql[] =
-    "SELECT c.IdCliente, 'R' || n.ChaveCliente, n.NomeCliente, c.NumeroCartaoPermanente, "
-    "CASE WHEN c.StAtivo = 1 THEN 'Sim' ELSE 'Não' END "
-    "FROM TbClienteNaoIntegrado n JOIN TbCliente c ON c.IdCliente = n.IdCliente "
-    "LEFT JOIN TbClienteTipo t ON t.IdClienteTipo = c.IdClienteTipo "
-    "WHERE n.NomeCliente LIKE ?1 OR n.Login LIKE ?1 OR c.NumeroCartaoPermanente LIKE ?1 "
-    "ORDER BY n.NomeCliente";
+const char kRawSql[] = "SELECT c.IdCliente, 'R' || n.ChaveCliente, n.NomeCliente, c.NumeroCartaoPermanente, "
+                       "CASE WHEN c.StAtivo = 1 THEN 'Sim' ELSE 'Não' END "
+                       "FROM TbClienteNaoIntegrado n JOIN TbCliente c ON c.IdCliente = n.IdCliente "
+                       "LEFT JOIN TbClienteTipo t ON t.IdClienteTipo = c.IdClienteTipo "
+                       "WHERE n.NomeCliente LIKE ?1 OR n.Login LIKE ?1 OR c.NumeroCartaoPermanente LIKE ?1 "
+                       "ORDER BY n.NomeCliente";
 
 // Plain SQLite copies of the customer tables, with the same keys and indexes.
 sqlite3 *rawCopy(db::Connection &c, const QString &file)
 {
     using namespace bench;
     sqlite3 *db = openRaw(file);
-    exec(db, "CREATE TABLE TbClienteTipo (IdClienteTipo INTEGER PRIMARY KEY, NomeClienteTipo TEXT);"
-             "CREATE TABLE TbCliente (IdCliente INTEGER PRIMARY KEY, IdClienteTipo INTEGER, "
-             "NumeroCartaoPermanente INTEGER, StAtivo INTEGER NOT NULL);"
-             "CREATE INDEX IX_TbCliente_NumeroCartaoPermanente ON TbCliente (NumeroCartaoPermanente);"
-             "CREATE TABLE TbClienteNaoIntegrado (ChaveCliente INTEGER PRIMARY KEY, IdCliente INTEGER NOT NULL "
-             "UNIQUE, NomeCliente TEXT NOT NULL, Login TEXT);"
-             "CREATE INDEX IX_TbClienteNaoIntegrado_Login ON TbClienteNaoIntegrado (Login);");
+    exec(db,
+         "CREATE TABLE TbClienteTipo (IdClienteTipo INTEGER PRIMARY KEY, NomeClienteTipo TEXT);"
+         "CREATE TABLE TbCliente (IdCliente INTEGER PRIMARY KEY, IdClienteTipo INTEGER, "
+         "NumeroCartaoPermanente INTEGER, StAtivo INTEGER NOT NULL);"
+         "CREATE INDEX IX_TbCliente_NumeroCartaoPermanente ON TbCliente (NumeroCartaoPermanente);"
+         "CREATE TABLE TbClienteNaoIntegrado (ChaveCliente INTEGER PRIMARY KEY, IdCliente INTEGER NOT NULL "
+         "UNIQUE, NomeCliente TEXT NOT NULL, Login TEXT);"
+         "CREATE INDEX IX_TbClienteNaoIntegrado_Login ON TbClienteNaoIntegrado (Login);");
     exec(db, "BEGIN");
     auto copy = [&](const QString &select, const char *insert) {
         const db::ResultSet rs = c.query(select);
@@ -79,7 +75,8 @@ sqlite3 *rawCopy(db::Connection &c, const QString &file)
     };
     copy(QStringLiteral("SELECT IdClienteTipo, NomeClienteTipo FROM TbClienteTipo"),
          "INSERT INTO TbClienteTipo VALUES (?, ?)");
-    copy(QStringLiteral("SELECT IdCliente, IdClienteTipo, NumeroCartaoPermanente, CAST(StAtivo AS INT) FROM TbCliente"),
+    copy(QStringLiteral(
+             "SELECT IdCliente, IdClienteTipo, NumeroCartaoPermanente, CAST(StAtivo AS INT) FROM TbCliente"),
          "INSERT INTO TbCliente VALUES (?, ?, ?, ?)");
     copy(QStringLiteral("SELECT ChaveCliente, IdCliente, NomeCliente, Login FROM TbClienteNaoIntegrado"),
          "INSERT INTO TbClienteNaoIntegrado VALUES (?, ?, ?, ?)");
@@ -97,17 +94,24 @@ void customerSearch(bench::Context &context)
     sqlite3_stmt *st = nullptr;
     bench::check(sqlite3_prepare_v2(raw, kRawSql, -1, &st, nullptr), raw);
 
+    TDmCliente clientes(nullptr, conexao.get());
+    db::DataSet *pesquisa = clientes.dtsPesquisa;
+    const int limit = pesquisa->maxRecords();
     for (const Search &s : kSearches) {
-        const QString pattern = QString::fromUtf8(s.pattern);
+        const QString typed = QString::fromUtf8(s.typed);
+        const QByteArray pattern = rawPattern(typed);
         int engineRows = 0, rawRows = 0;
         const double engine = bench::bestMs(kRepeat, [&] {
-            const db::ResultSet rs = c.query(engineSql(pattern));
-            engineRows = int(rs.rows.size());
+            pesquisa->close();
+            clientes.FiltrarPesquisa(typed);
+            pesquisa->open();
+            engineRows = pesquisa->recordCount();
         });
         const double rawMs = bench::bestMs(kRepeat, [&] {
             rawRows = 0;
-            sqlite3_bind_text(st, 1, s.pattern, -1, SQLITE_STATIC);
-            while (sqlite3_step(st) == SQLITE_ROW) {
+            sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+            // The window fetches its first rows only, as the dataset does.
+            while ((limit == 0 || rawRows < limit) && sqlite3_step(st) == SQLITE_ROW) {
                 // read the columns as a client would
                 QVector<QVariant> row(5);
                 row[0] = qlonglong(sqlite3_column_int64(st, 0));
@@ -125,30 +129,38 @@ void customerSearch(bench::Context &context)
                                          .arg(engineRows)
                                          .arg(rawRows)
                                          .toStdString());
-        context.add({QStringLiteral("customer search: %1, %2 rows").arg(QString::fromUtf8(s.what)).arg(engineRows),
-                     engine, rawMs, QStringLiteral("ms"), 1.3, 15,
-                     s.pattern == kSearches[0].pattern
-                         ? QStringLiteral("query of the customer search dataset on vwCliente (no customer search "
-                                          "data module yet), best of %1")
-                               .arg(kRepeat)
-                         : QString()});
+        context.add(
+            {QStringLiteral("customer search: %1, %2 rows").arg(QString::fromUtf8(s.what)).arg(engineRows),
+             engine, rawMs, QStringLiteral("ms"), 1.3, 15,
+             &s == &kSearches[0] ? QStringLiteral("TDmCliente's search dataset as the search window opens it "
+                                                  "(its first rows), best of %1")
+                                       .arg(kRepeat)
+                                 : QString()});
     }
     sqlite3_finalize(st);
     sqlite3_close(raw);
 
-    // The search window listing every customer, and what the process holds with it open.
-    int rows = 0;
-    db::ResultSet all;
-    const double open = bench::timeMs([&] {
-        all = c.query(engineSql(QStringLiteral("%")));
-        rows = int(all.rows.size());
-    });
+    // The search window opened with everything typed away, then every customer listed, and what the
+    // process holds with them.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    context.add({QStringLiteral("customer search window: all %1 customers").arg(rows), open, nan,
-                 QStringLiteral("ms"), 0, 0, {}});
+    const double window = bench::timeMs([&] {
+        pesquisa->close();
+        clientes.FiltrarPesquisa(QStringLiteral("%"));
+        pesquisa->open();
+    });
+    context.add({QStringLiteral("customer search window opened, first %1 rows").arg(pesquisa->recordCount()),
+                 window, nan, QStringLiteral("ms"), 0, 0,
+                 QStringLiteral("TDmCliente's search dataset, as the window opens it")});
+    pesquisa->setMaxRecords(0);
+    const double all = bench::timeMs([&] {
+        pesquisa->close();
+        pesquisa->open();
+    });
+    context.add({QStringLiteral("customer search dataset: all %1 customers").arg(pesquisa->recordCount()),
+                 all, nan, QStringLiteral("ms"), 0, 0,
+                 QStringLiteral("the same dataset without the window's row limit")});
     context.add({QStringLiteral("resident memory, all customers listed"), bench::residentMb(), nan,
-                 QStringLiteral("MB"), 0, 150,
-                 QStringLiteral("the bench process (no customer register data module yet)")});
+                 QStringLiteral("MB"), 0, 150, QStringLiteral("the bench process with that dataset open")});
 }
 
 const bench::Register registered(40, "search", customerSearch);
