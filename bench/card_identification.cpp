@@ -51,21 +51,24 @@ void cardIdentification(bench::Context &context)
     db::Connection &c = *conexao->Conexao;
     using namespace bench;
     sqlite3 *raw = openRaw(QDir(context.tempDir).filePath(QStringLiteral("card-raw.db")));
-    exec(raw, "CREATE TABLE TbClienteTipo (IdClienteTipo INTEGER PRIMARY KEY, NomeClienteTipo TEXT);"
-              "CREATE TABLE TbCliente (IdCliente INTEGER PRIMARY KEY, IdClienteTipo INTEGER, "
-              "NumeroCartaoPermanente INTEGER, StAtivo INTEGER NOT NULL);"
-              "CREATE INDEX IX_TbCliente_NumeroCartaoPermanente ON TbCliente (NumeroCartaoPermanente);"
-              "CREATE TABLE TbClienteNaoIntegrado (ChaveCliente INTEGER PRIMARY KEY, IdCliente INTEGER NOT NULL "
-              "UNIQUE, NomeCliente TEXT NOT NULL);"
-              "CREATE TABLE TbConta (IdConta INTEGER PRIMARY KEY, IdCliente INTEGER, SaldoAtual INTEGER);"
-              "CREATE INDEX IX_TbConta_IdCliente ON TbConta (IdCliente); BEGIN");
+    exec(raw,
+         "CREATE TABLE TbClienteTipo (IdClienteTipo INTEGER PRIMARY KEY, NomeClienteTipo TEXT);"
+         "CREATE TABLE TbCliente (IdCliente INTEGER PRIMARY KEY, IdClienteTipo INTEGER, "
+         "NumeroCartaoPermanente INTEGER, StAtivo INTEGER NOT NULL);"
+         "CREATE INDEX IX_TbCliente_NumeroCartaoPermanente ON TbCliente (NumeroCartaoPermanente);"
+         "CREATE TABLE TbClienteNaoIntegrado (ChaveCliente INTEGER PRIMARY KEY, IdCliente INTEGER NOT NULL "
+         "UNIQUE, NomeCliente TEXT NOT NULL);"
+         "CREATE TABLE TbConta (IdConta INTEGER PRIMARY KEY, IdCliente INTEGER, SaldoAtual INTEGER);"
+         "CREATE INDEX IX_TbConta_IdCliente ON TbConta (IdCliente); BEGIN");
     copyTable(c, raw, QStringLiteral("SELECT IdClienteTipo, NomeClienteTipo FROM TbClienteTipo"),
               "INSERT INTO TbClienteTipo VALUES (?, ?)");
+    copyTable(
+        c, raw,
+        QStringLiteral("SELECT IdCliente, IdClienteTipo, NumeroCartaoPermanente, CAST(StAtivo AS INT) FROM "
+                       "TbCliente"),
+        "INSERT INTO TbCliente VALUES (?, ?, ?, ?)");
     copyTable(c, raw,
-              QStringLiteral("SELECT IdCliente, IdClienteTipo, NumeroCartaoPermanente, CAST(StAtivo AS INT) FROM "
-                             "TbCliente"),
-              "INSERT INTO TbCliente VALUES (?, ?, ?, ?)");
-    copyTable(c, raw, QStringLiteral("SELECT ChaveCliente, IdCliente, NomeCliente FROM TbClienteNaoIntegrado"),
+              QStringLiteral("SELECT ChaveCliente, IdCliente, NomeCliente FROM TbClienteNaoIntegrado"),
               "INSERT INTO TbClienteNaoIntegrado VALUES (?, ?, ?)");
     copyTable(c, raw, QStringLiteral("SELECT IdConta, IdCliente, CAST(SaldoAtual * 100 AS INT) FROM TbConta"),
               "INSERT INTO TbConta VALUES (?, ?, ?)");
@@ -103,9 +106,11 @@ void cardIdentification(bench::Context &context)
     sqlite3_close(raw);
     if (engineRows != rawRows)
         throw std::runtime_error("card identification: the engine and raw SQLite found different accounts");
-    context.add({QStringLiteral("account identification by card"), engine * 1000.0 / kLookups,
-                 rawMs * 1000.0 / kLookups, QStringLiteral("us/op"), 0, 0,
-                 QStringLiteral("vwCliente and TbConta by permanent card (no identification data module yet)")});
+    context.add(
+        {QStringLiteral("account identification by card"), engine * 1000.0 / kLookups,
+         rawMs * 1000.0 / kLookups, QStringLiteral("us/op"), 0, 0,
+         QStringLiteral("vwCliente and TbConta by permanent card, one query both sides (the card sale row "
+                        "identifies through TDmConta)")});
 }
 
 const bench::Register registered(35, "card", cardIdentification);
