@@ -33,8 +33,8 @@ CExpr Impl::constant(const QVariant &stored, const TypeInfo &t)
 }
 
 // An integer value converted to a narrower integer type: checked against the type's range.
-CExpr Impl::rangeChecked(const QString &sql, const TypeInfo &to, const QString &source, bool fold, qint64 value,
-                   int line)
+CExpr Impl::rangeChecked(const QString &sql, const TypeInfo &to, const QString &source, bool fold,
+                         qint64 value, int line)
 {
     const QString type = typeName(to.type).toLower();
     if (fold) {

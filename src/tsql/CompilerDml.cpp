@@ -188,7 +188,7 @@ CompiledQuery Impl::insert(const Statement &s)
 // alias, or a table without one), else the only aliased instance of that table. Empty when the
 // table is not in the FROM clause; error 8154 when several aliased instances could be meant.
 QString Impl::findTargetAlias(const std::vector<TableRefP> &from, const QString &target,
-                        const TableInfo **table, int line)
+                              const TableInfo **table, int line)
 {
     QVector<const TableRef *> refs;
     std::function<void(const TableRefP &)> walk = [&](const TableRefP &r) {

@@ -78,7 +78,7 @@ std::shared_ptr<const Statement> Impl::userFunctionFor(const QStringList &parts,
 
 // The arguments of a user function call converted to the declared parameter types.
 QVector<CExpr> Impl::userFunctionArgs(const Statement &f, const std::vector<ExprP> &args, Scope *scope,
-                                int line)
+                                      int line)
 {
     const QString name = f.procName.join(QLatin1Char('.'));
     if (args.size() > f.params.size())

@@ -585,7 +585,7 @@ QString Impl::commonTableExpressions(const Select &s)
 }
 
 CompiledQuery Impl::selectQuery(const Select &s, Scope *outer, const QVector<TypeInfo> *targetTypes,
-                          bool existsOnly)
+                                bool existsOnly)
 {
     if (!s.ctes.empty()) {
         const QString with = commonTableExpressions(s);

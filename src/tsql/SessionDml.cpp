@@ -193,7 +193,7 @@ TableInfo SessionPrivate::outputTable(const TableInfo &table, bool inserted, int
 
 // OUTPUT: its rows as a result set (stored in *rows) or inserted INTO its target.
 void SessionPrivate::runOutput(const TableInfo &table, const Statement &s, Compiled *shape,
-               QVector<QVector<QVariant>> *rows)
+                               QVector<QVector<QVariant>> *rows)
 {
     const int level = triggerLevel;
     auto source = [](const char *name) {

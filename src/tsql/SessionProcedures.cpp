@@ -39,7 +39,7 @@ SessionPrivate::CachedProcedure SessionPrivate::procedureFor(const QString &full
 // Runs a procedure in its own scope. values[k] is the stored value of parameter k, or nothing for
 // its default. Returns the RETURN value; outputs gets the final value of every parameter.
 int SessionPrivate::runProcedure(const CachedProcedure &p, const QVector<std::optional<QVariant>> &values,
-                 QVector<QVariant> *outputs, int line)
+                                 QVector<QVariant> *outputs, int line)
 {
     const ProcedureDefinition &def = *p.definition;
     if (procDepth >= 32)
@@ -150,8 +150,8 @@ std::shared_ptr<const Statement> SessionPrivate::userFunction(const QString &key
 
 // Runs a user function with the stored values of its arguments. A scalar function gives its value; a
 // multi-statement table function leaves its rows in the temporary table `intoTable`.
-QVariant SessionPrivate::callFunction(const QString &key, const QVector<QVariant> &args, const QString &intoTable,
-                      int line)
+QVariant SessionPrivate::callFunction(const QString &key, const QVector<QVariant> &args,
+                                      const QString &intoTable, int line)
 {
     const std::shared_ptr<const Statement> def = userFunction(key);
     if (!def)

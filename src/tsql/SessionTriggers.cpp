@@ -24,7 +24,8 @@ void SessionPrivate::afterRollback()
 }
 
 // The triggers of a table (its lower-case name).
-const QVector<std::shared_ptr<SessionPrivate::TriggerDefinition>> *SessionPrivate::triggersOn(const QString &tableKey)
+const QVector<std::shared_ptr<SessionPrivate::TriggerDefinition>> *
+SessionPrivate::triggersOn(const QString &tableKey)
 {
     if (triggersVersion != catalog.version || triggersConcatNull != int(concatNullYieldsNull) ||
         triggersDateFormat != dateFormatValue) {
@@ -64,7 +65,8 @@ const QVector<std::shared_ptr<SessionPrivate::TriggerDefinition>> *SessionPrivat
 }
 
 // The enabled triggers of a table for a verb ("INSERT", "UPDATE", "DELETE").
-QVector<std::shared_ptr<SessionPrivate::TriggerDefinition>> SessionPrivate::enabledTriggers(const QString &tableKey, const QString &verb)
+QVector<std::shared_ptr<SessionPrivate::TriggerDefinition>>
+SessionPrivate::enabledTriggers(const QString &tableKey, const QString &verb)
 {
     QVector<std::shared_ptr<TriggerDefinition>> out;
     const auto *all = triggersOn(tableKey);
@@ -194,8 +196,9 @@ TableInfo SessionPrivate::levelTable(const TableInfo &table, bool inserted, int 
     return t;
 }
 
-void SessionPrivate::fireTriggers(const TableInfo &table, const QVector<std::shared_ptr<TriggerDefinition>> &triggers,
-                  const Statement &s, qint64 changes)
+void SessionPrivate::fireTriggers(const TableInfo &table,
+                                  const QVector<std::shared_ptr<TriggerDefinition>> &triggers,
+                                  const Statement &s, qint64 changes)
 {
     const QString key = table.name.toLower();
     const int level = triggerLevel;
