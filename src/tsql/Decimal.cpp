@@ -1,30 +1,9 @@
 #include "tsql/Engine.h"
+#include "tsql/Runtime.h"
 
 #include <cmath>
 
 namespace tsql {
-
-namespace {
-const qint64 kPow10[19] = {1LL,
-                           10LL,
-                           100LL,
-                           1000LL,
-                           10000LL,
-                           100000LL,
-                           1000000LL,
-                           10000000LL,
-                           100000000LL,
-                           1000000000LL,
-                           10000000000LL,
-                           100000000000LL,
-                           1000000000000LL,
-                           10000000000000LL,
-                           100000000000000LL,
-                           1000000000000000LL,
-                           10000000000000000LL,
-                           100000000000000000LL,
-                           1000000000000000000LL};
-}
 
 QString Decimal::toString() const
 {
@@ -95,7 +74,7 @@ Decimal Decimal::rescaled(int newScale, bool *ok) const
         return *this;
     }
     if (newScale > scale) {
-        const __int128 v = __int128(units) * kPow10[newScale - scale];
+        const __int128 v = __int128(units) * pow10(newScale - scale);
         if (v > INT64_MAX || v < INT64_MIN) {
             if (ok)
                 *ok = false;
@@ -103,7 +82,7 @@ Decimal Decimal::rescaled(int newScale, bool *ok) const
         }
         return Decimal(qint64(v), newScale);
     }
-    const qint64 div = kPow10[scale - newScale];
+    const qint64 div = pow10(scale - newScale);
     qint64 q = units / div;
     const qint64 r = units % div;
     if (r * 2 >= div)
@@ -123,7 +102,7 @@ bool operator==(const Decimal &a, const Decimal &b)
     if (a.scale == b.scale)
         return a.units == b.units;
     const int s = std::max(a.scale, b.scale);
-    return __int128(a.units) * kPow10[s - a.scale] == __int128(b.units) * kPow10[s - b.scale];
+    return __int128(a.units) * pow10(s - a.scale) == __int128(b.units) * pow10(s - b.scale);
 }
 
 } // namespace tsql

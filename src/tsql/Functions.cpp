@@ -280,13 +280,25 @@ void fnDMul(sqlite3_context *c, int argc, sqlite3_value **argv)
     sqlite3_result_int64(c, qint64(r));
 }
 
+// True once the result is set: NULL for a NULL argument, the divide by zero error for a zero divisor.
+bool divisionStops(sqlite3_context *c, int argc, sqlite3_value **argv, bool zeroDivisor)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(c);
+        return true;
+    }
+    if (zeroDivisor) {
+        fail(c, 8134, QStringLiteral("Divide by zero error encountered."));
+        return true;
+    }
+    return false;
+}
+
 void fnDDiv(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(c);
     const qint64 b = sqlite3_value_int64(argv[1]);
-    if (b == 0)
-        return fail(c, 8134, QStringLiteral("Divide by zero error encountered."));
+    if (divisionStops(c, argc, argv, b == 0))
+        return;
     const __int128 a = __int128(sqlite3_value_int64(argv[0])) * sqlite3_value_int64(argv[2]);
     const __int128 r = a / b;
     if (!fits(r))
@@ -296,31 +308,25 @@ void fnDDiv(sqlite3_context *c, int argc, sqlite3_value **argv)
 
 void fnIDiv(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(c);
     const qint64 b = sqlite3_value_int64(argv[1]);
-    if (b == 0)
-        return fail(c, 8134, QStringLiteral("Divide by zero error encountered."));
+    if (divisionStops(c, argc, argv, b == 0))
+        return;
     sqlite3_result_int64(c, sqlite3_value_int64(argv[0]) / b);
 }
 
 void fnIMod(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(c);
     const qint64 b = sqlite3_value_int64(argv[1]);
-    if (b == 0)
-        return fail(c, 8134, QStringLiteral("Divide by zero error encountered."));
+    if (divisionStops(c, argc, argv, b == 0))
+        return;
     sqlite3_result_int64(c, sqlite3_value_int64(argv[0]) % b);
 }
 
 void fnFDiv(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(c);
     const double b = sqlite3_value_double(argv[1]);
-    if (b == 0)
-        return fail(c, 8134, QStringLiteral("Divide by zero error encountered."));
+    if (divisionStops(c, argc, argv, b == 0))
+        return;
     sqlite3_result_double(c, sqlite3_value_double(argv[0]) / b);
 }
 

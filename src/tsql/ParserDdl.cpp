@@ -180,15 +180,7 @@ StmtP Parser::createStmt()
         expectWord("TABLE");
         expectOp("(");
         do {
-            if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
-                peek().isWord("CHECK")) {
-                QString name;
-                if (word("CONSTRAINT"))
-                    name = ident();
-                s->constraints.push_back(constraintBody(name, false));
-            } else {
-                s->columnDefs.push_back(columnDef(&s->constraints));
-            }
+            tableElement(&s->columnDefs, &s->constraints, false, false);
         } while (op(","));
         expectOp(")");
         s->definition = m_text.mid(first.offset, m_toks[m_pos - 1].offset + 1 - first.offset);
@@ -201,15 +193,7 @@ StmtP Parser::createStmt()
             return alterTableBody(s);
         expectOp("(");
         do {
-            if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
-                peek().isWord("FOREIGN") || peek().isWord("CHECK")) {
-                QString name;
-                if (word("CONSTRAINT"))
-                    name = ident();
-                s->constraints.push_back(constraintBody(name, false));
-            } else {
-                s->columnDefs.push_back(columnDef(&s->constraints));
-            }
+            tableElement(&s->columnDefs, &s->constraints, true, false);
         } while (op(","));
         expectOp(")");
         if (word("ON"))
@@ -323,15 +307,7 @@ StmtP Parser::createStmt()
             expectWord("TABLE");
             expectOp("(");
             do {
-                if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
-                    peek().isWord("CHECK")) {
-                    QString name;
-                    if (word("CONSTRAINT"))
-                        name = ident();
-                    s->constraints.push_back(constraintBody(name, false));
-                } else {
-                    s->columnDefs.push_back(columnDef(&s->constraints));
-                }
+                tableElement(&s->columnDefs, &s->constraints, false, false);
             } while (op(","));
             expectOp(")");
         } else {
@@ -408,20 +384,27 @@ VariableDecl Parser::parameterDecl()
     return v;
 }
 
+void Parser::tableElement(std::vector<ColumnDef> *columns, std::vector<ConstraintDef> *constraints,
+                          bool foreignKey, bool defaultConstraint)
+{
+    if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
+        (foreignKey && peek().isWord("FOREIGN")) || peek().isWord("CHECK") ||
+        (defaultConstraint && peek().isWord("DEFAULT"))) {
+        QString name;
+        if (word("CONSTRAINT"))
+            name = ident();
+        constraints->push_back(constraintBody(name, false));
+    } else {
+        columns->push_back(columnDef(constraints));
+    }
+}
+
 StmtP Parser::alterTableBody(StmtP s)
 {
     if (word("ADD")) {
         s->alterAction = QStringLiteral("ADD");
         do {
-            if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
-                peek().isWord("FOREIGN") || peek().isWord("CHECK") || peek().isWord("DEFAULT")) {
-                QString name;
-                if (word("CONSTRAINT"))
-                    name = ident();
-                s->constraints.push_back(constraintBody(name, false));
-            } else {
-                s->columnDefs.push_back(columnDef(&s->constraints));
-            }
+            tableElement(&s->columnDefs, &s->constraints, true, true);
         } while (op(","));
         return s;
     }

@@ -150,6 +150,10 @@ private:
 
     StmtP dropStmt();
 
+    void dmlTop(Statement &s);
+
+    void dmlTail(Statement &s);
+
     StmtP declareStmt();
 
     StmtP setStmt();
@@ -161,6 +165,10 @@ private:
     qint64 signedInteger();
 
     ConstraintDef constraintBody(const QString &name, bool columnLevel);
+
+    // one column or table constraint of a table body
+    void tableElement(std::vector<ColumnDef> *columns, std::vector<ConstraintDef> *constraints,
+                      bool foreignKey, bool defaultConstraint);
 
     QString sourceFrom(int offset) const { return m_text.mid(offset); }
 

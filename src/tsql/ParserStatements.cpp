@@ -354,14 +354,30 @@ void Parser::assignmentList(Statement &s)
     } while (op(","));
 }
 
+// TOP (n) of an UPDATE or DELETE
+void Parser::dmlTop(Statement &s)
+{
+    if (word("TOP")) {
+        expectOp("(");
+        s.top = expr();
+        expectOp(")");
+    }
+}
+
+// OUTPUT, FROM and WHERE of an UPDATE or DELETE
+void Parser::dmlTail(Statement &s)
+{
+    outputClause(s);
+    if (word("FROM"))
+        s.from = fromList();
+    if (word("WHERE"))
+        s.where = expr();
+}
+
 StmtP Parser::updateStmt()
 {
     auto s = makeStmt(SK::Update, next());
-    if (word("TOP")) {
-        expectOp("(");
-        s->top = expr();
-        expectOp(")");
-    }
+    dmlTop(*s);
     s->target = targetName();
     if (peek().isWord("WITH") && peek(1).isOp("(")) {
         m_pos += 2;
@@ -372,29 +388,17 @@ StmtP Parser::updateStmt()
     }
     expectWord("SET");
     assignmentList(*s);
-    outputClause(*s);
-    if (word("FROM"))
-        s->from = fromList();
-    if (word("WHERE"))
-        s->where = expr();
+    dmlTail(*s);
     return s;
 }
 
 StmtP Parser::deleteStmt()
 {
     auto s = makeStmt(SK::Delete, next());
-    if (word("TOP")) {
-        expectOp("(");
-        s->top = expr();
-        expectOp(")");
-    }
+    dmlTop(*s);
     word("FROM");
     s->target = targetName();
-    outputClause(*s);
-    if (word("FROM"))
-        s->from = fromList();
-    if (word("WHERE"))
-        s->where = expr();
+    dmlTail(*s);
     return s;
 }
 
@@ -439,15 +443,7 @@ StmtP Parser::declareStmt()
             v.isTable = true;
             expectOp("(");
             do {
-                if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE") ||
-                    peek().isWord("CHECK")) {
-                    QString name;
-                    if (word("CONSTRAINT"))
-                        name = ident();
-                    v.tableConstraints.push_back(constraintBody(name, false));
-                } else {
-                    v.tableColumns.push_back(columnDef(&v.tableConstraints));
-                }
+                tableElement(&v.tableColumns, &v.tableConstraints, false, false);
                 m_ddl = true;
             } while (op(","));
             expectOp(")");

@@ -27,6 +27,23 @@ Error timeoutError()
                        "the server is not responding."));
 }
 
+Error nestingError(int line)
+{
+    return Error(217, 16, 1,
+                 QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level exceeded "
+                                "(limit 32)."),
+                 line);
+}
+
+Error objectNotFound(int number, int state, const QString &name, int line)
+{
+    return Error(number, 16, state,
+                 QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not have "
+                                "permissions.")
+                     .arg(name),
+                 line);
+}
+
 } // namespace sessionimpl
 
 QDateTime SessionPrivate::utcNow() const
@@ -93,6 +110,18 @@ void SessionPrivate::assign(const QString &name, const QVariant &stored, int lin
         throw Error(137, 15, 1, QStringLiteral("Must declare the scalar variable \"%1\".").arg(name),
                     line);
     it->value = stored;
+}
+
+void SessionPrivate::writeTable(const QStringList &sql, const TableInfo &t, int line, bool onlyTemporary)
+{
+    writing(
+        [&] {
+            for (const QString &x : sql)
+                execRaw(x, line);
+            saveTable(t);
+            return 0;
+        },
+        onlyTemporary);
 }
 
 Flow SessionPrivate::execList(const std::vector<StmtP> &list)
@@ -272,11 +301,7 @@ Flow SessionPrivate::exec(const Statement &s)
     case SK::Truncate: {
         TableInfo *t = catalog.findTable(s.target.last());
         if (!t || t->view)
-            throw Error(4701, 16, 1,
-                        QStringLiteral("Cannot find the object \"%1\" because it does not exist or you "
-                                       "do not have permissions.")
-                            .arg(s.target.last()),
-                        s.line);
+            throw objectNotFound(4701, 1, s.target.last(), s.line);
         for (const TableInfo &other : std::as_const(catalog.tables))
             for (const ForeignKeyInfo &fk : other.foreignKeys)
                 if (fk.refTable.compare(t->name, Qt::CaseInsensitive) == 0)
@@ -304,14 +329,7 @@ Flow SessionPrivate::exec(const Statement &s)
         Compiler comp(e);
         TableInfo t;
         const QStringList sql = comp.createTable(s, &t);
-        writing(
-            [&] {
-                for (const QString &x : sql)
-                    execRaw(x, s.line);
-                saveTable(t);
-                return 0;
-            },
-            t.temp);
+        writeTable(sql, t, s.line, t.temp);
         catalog.tables.insert(t.name.toLower(), t);
         schemaChanged();
         return Flow::Normal;
@@ -321,12 +339,7 @@ Flow SessionPrivate::exec(const Statement &s)
         Compiler comp(e);
         TableInfo t;
         const QStringList sql = comp.createView(s, &t);
-        writing([&] {
-            for (const QString &x : sql)
-                execRaw(x, s.line);
-            saveTable(t);
-            return 0;
-        });
+        writeTable(sql, t, s.line);
         catalog.tables.insert(t.name.toLower(), t);
         schemaChanged();
         return Flow::Normal;
@@ -334,21 +347,12 @@ Flow SessionPrivate::exec(const Statement &s)
     case SK::CreateIndex: {
         TableInfo *t = catalog.findTable(s.target.last());
         if (!t || t->view)
-            throw Error(1088, 16, 12,
-                        QStringLiteral("Cannot find the object \"%1\" because it does not exist or you "
-                                       "do not have permissions.")
-                            .arg(s.target.last()),
-                        s.line);
+            throw objectNotFound(1088, 12, s.target.last(), s.line);
         TableInfo copy = *t;
         CompileEnv e = env();
         Compiler comp(e);
         const QStringList sql = comp.createIndex(s, &copy);
-        writing([&] {
-            for (const QString &x : sql)
-                execRaw(x, s.line);
-            saveTable(copy);
-            return 0;
-        });
+        writeTable(sql, copy, s.line);
         *t = copy;
         schemaChanged();
         return Flow::Normal;
@@ -356,11 +360,7 @@ Flow SessionPrivate::exec(const Statement &s)
     case SK::AlterTable: {
         TableInfo *t = catalog.findTable(s.target.last());
         if (!t || t->view)
-            throw Error(4902, 16, 1,
-                        QStringLiteral("Cannot find the object \"%1\" because it does not exist or you "
-                                       "do not have permissions.")
-                            .arg(s.target.last()),
-                        s.line);
+            throw objectNotFound(4902, 1, s.target.last(), s.line);
         TableInfo copy = *t;
         if (s.alterAction == QLatin1String("ALTER COLUMN")) {
             writing(
@@ -377,12 +377,7 @@ Flow SessionPrivate::exec(const Statement &s)
         CompileEnv e = env();
         Compiler comp(e);
         const QStringList sql = comp.alterTable(s, &copy);
-        writing([&] {
-            for (const QString &x : sql)
-                execRaw(x, s.line);
-            saveTable(copy);
-            return 0;
-        });
+        writeTable(sql, copy, s.line);
         *t = copy;
         schemaChanged();
         return Flow::Normal;
@@ -904,11 +899,7 @@ Flow SessionPrivate::execSetOption(const Statement &s)
         } else if (opt == QLatin1String("IDENTITY_INSERT")) {
             const TableInfo *t = catalog.findTable(s.target.last());
             if (!t)
-                throw Error(1088, 16, 11,
-                            QStringLiteral("Cannot find the object \"%1\" because it does not exist or "
-                                           "you do not have permissions.")
-                                .arg(s.target.last()),
-                            s.line);
+                throw objectNotFound(1088, 11, s.target.last(), s.line);
             if (t->identityColumn() < 0)
                 throw Error(
                     8106, 16, 1,

@@ -87,6 +87,43 @@ quint64 SessionPrivate::catalogFingerprint() const
     return h;
 }
 
+void SessionPrivate::resetBatchState()
+{
+    vars.clear();
+    synthetic.clear();
+    timedOut = false;
+    interrupted = false;
+    if (commandTimeoutS > 0)
+        batchTimer.start();
+    else
+        batchTimer.invalidate();
+}
+
+// An error that ends the batch: a doomed transaction is rolled back and said so after the error.
+void SessionPrivate::failBatch(const Error &e)
+{
+    endBatch();
+    lastError = e.number();
+    if (doomed && tranCount > 0) {
+        rollback();
+        Error first = e;
+        first.addLaterError(Message{3998, 16, uncommittableText()});
+        throwBatchErrors(&first);
+    }
+    throwBatchErrors(&e);
+}
+
+void SessionPrivate::finishBatch()
+{
+    endBatch();
+    if (doomed && tranCount > 0) {
+        rollback();
+        pendingErrors.append(Error(3998, 16, 1, uncommittableText()));
+    }
+    if (!pendingErrors.isEmpty())
+        throwBatchErrors(nullptr);
+}
+
 ExecResult SessionPrivate::executeOnce(const QString &text, const QVector<QVariant> &ps)
 {
     completedStatements = 0;
@@ -96,14 +133,7 @@ ExecResult SessionPrivate::executeOnce(const QString &text, const QVector<QVaria
     paramTypes.resize(ps.size());
     for (int i = 0; i < ps.size(); ++i)
         paramTypes[i] = typeOfParam(ps[i]);
-    vars.clear();
-    synthetic.clear();
-    timedOut = false;
-    interrupted = false;
-    if (commandTimeoutS > 0)
-        batchTimer.start();
-    else
-        batchTimer.invalidate();
+    resetBatchState();
     std::shared_ptr<CachedBatch> b = batchFor(text);
     if (b->batch.paramCount != ps.size() && b->batch.paramCount > ps.size())
         throw Error(
@@ -116,23 +146,9 @@ ExecResult SessionPrivate::executeOnce(const QString &text, const QVector<QVaria
         execList(b->batch.statements);
     } catch (const Error &e) {
         // A lock wait that timed out inside a transaction leaves it as it was; the caller rolls back.
-        endBatch();
-        lastError = e.number();
-        if (doomed && tranCount > 0) {
-            rollback();
-            Error first = e;
-            first.addLaterError(Message{3998, 16, uncommittableText()});
-            throwBatchErrors(&first);
-        }
-        throwBatchErrors(&e);
+        failBatch(e);
     }
-    endBatch();
-    if (doomed && tranCount > 0) {
-        rollback();
-        pendingErrors.append(Error(3998, 16, 1, uncommittableText()));
-    }
-    if (!pendingErrors.isEmpty())
-        throwBatchErrors(nullptr);
+    finishBatch();
     return r;
 }
 

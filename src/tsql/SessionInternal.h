@@ -32,6 +32,9 @@ const char kVersion[] =
 
 Error timeoutError();
 
+// "Cannot find the object" for a missing or unfit target of a statement
+Error objectNotFound(int number, int state, const QString &name, int line);
+
 // PBKDF2-HMAC-SHA256, one block (32 bytes), with the HMAC pads prepared once.
 QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations);
 
@@ -75,6 +78,25 @@ struct Variable
 };
 
 enum class Flow { Normal, Break, Continue, Return };
+
+// What a nested run (procedure, trigger, EXEC of a text) sets aside of its caller and gives back.
+struct CallerScope
+{
+    QHash<QString, Variable> vars;
+    QStringList tableVariables;
+    std::shared_ptr<CachedBatch> current;
+    bool noCount = false;
+    bool xactAbort = false;
+    bool options = false; // the other SET options and the scope come back too
+    int dateFirst = 7;
+    QString dateFormat;
+    QString language;
+    QString scopeName;
+    QVariant scopeIdentity;
+    QSet<QString> temps;
+};
+
+Error nestingError(int line);
 
 } // namespace sessionimpl
 
@@ -242,6 +264,9 @@ public:
 
     void saveTable(const TableInfo &t);
 
+    // runs the statements that change a table and stores its new definition, under the write lock
+    void writeTable(const QStringList &sql, const TableInfo &t, int line, bool onlyTemporary = false);
+
     void saveObject(const ObjectInfo &o);
 
     void deleteCatalogEntry(const QString &name);
@@ -375,6 +400,10 @@ public:
     QSet<QString> tempTableKeys() const;
 
     void dropTempTablesNotIn(const QSet<QString> &callerTemps);
+
+    CallerScope enterScope(std::shared_ptr<CachedBatch> body, bool options);
+
+    void leaveScope(CallerScope &caller);
 
     QString transactionNameOf(const Statement &s);
 
@@ -547,6 +576,13 @@ public:
     static QString uncommittableText();
 
     void endBatch();
+
+    // clears what one batch leaves behind and starts its timeout
+    void resetBatchState();
+
+    [[noreturn]] void failBatch(const Error &e);
+
+    void finishBatch();
 
     // ------------------------------------------------------------ batches
 

@@ -43,44 +43,12 @@ int SessionPrivate::runProcedure(const CachedProcedure &p, const QVector<std::op
 {
     const ProcedureDefinition &def = *p.definition;
     if (procDepth >= 32)
-        throw Error(217, 16, 1,
-                    QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                   "exceeded (limit 32)."),
-                    line);
-    QHash<QString, Variable> callerVars = std::move(vars);
-    vars.clear();
-    QStringList callerTables = std::move(tableVariables);
-    tableVariables.clear();
-    std::shared_ptr<CachedBatch> callerCurrent = current;
-    const bool callerNoCount = noCount;
-    const bool callerXactAbort = xactAbort;
-    const int callerDateFirst = dateFirstValue;
-    const QString callerDateFormat = dateFormatValue;
-    const QString callerLanguage = language;
-    const QString callerScope = scopeName;
-    const QVariant callerScopeIdentity = scopeIdentity;
-    scopeIdentity = QVariant(); // SCOPE_IDENTITY() is per procedure, function and trigger
+        throw nestingError(line);
     const int callerTranCount = tranCount;
     const int callerReturn = procReturn;
-    const QSet<QString> callerTemps = tempTableKeys();
-    current = p.compiled;
-    ++procDepth;
+    CallerScope caller = enterScope(p.compiled, true);
     procReturn = 0;
-    auto restore = [&] {
-        dropTableVariables();
-        dropTempTablesNotIn(callerTemps);
-        vars = std::move(callerVars);
-        tableVariables = std::move(callerTables);
-        current = callerCurrent;
-        noCount = callerNoCount; // SET options of a procedure end with it
-        xactAbort = callerXactAbort;
-        dateFirstValue = callerDateFirst; // as every SET option, they end with the procedure
-        dateFormatValue = callerDateFormat;
-        language = callerLanguage;
-        scopeName = callerScope;
-        scopeIdentity = callerScopeIdentity;
-        --procDepth;
-    };
+    auto restore = [&] { leaveScope(caller); };
     int ret = 0;
     try {
         const auto &params = def.parameters();
@@ -161,10 +129,7 @@ QVariant SessionPrivate::callFunction(const QString &key, const QVector<QVariant
                         .arg(key),
                     line);
     if (procDepth >= 32)
-        throw Error(217, 16, 1,
-                    QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                   "exceeded (limit 32)."),
-                    line);
+        throw nestingError(line);
     CachedFunction &cf = functions[key];
     // a function running already (recursion) gets statements of its own
     const std::shared_ptr<CachedBatch> body = cf.busy ? std::make_shared<CachedBatch>() : cf.compiled;
@@ -313,34 +278,13 @@ Flow SessionPrivate::execDynamic(const Statement &s)
     if (text.isNull() || text.toString().trimmed().isEmpty())
         return Flow::Normal;
     if (procDepth >= 32)
-        throw Error(217, 16, 1,
-                    QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                   "exceeded (limit 32)."),
-                    s.line);
+        throw nestingError(s.line);
     ParseOptions opt;
     opt.quotedIdentifier = quotedIdentifier;
     auto batch = std::make_shared<CachedBatch>();
     batch->batch = parseBatch(text.toString(), opt);
-    QHash<QString, Variable> callerVars = std::move(vars);
-    vars.clear();
-    QStringList callerTables = std::move(tableVariables);
-    tableVariables.clear();
-    std::shared_ptr<CachedBatch> callerCurrent = current;
-    const bool callerNoCount = noCount;
-    const bool callerXactAbort = xactAbort;
-    const QSet<QString> callerTemps = tempTableKeys();
-    current = batch;
-    ++procDepth;
-    auto restore = [&] {
-        dropTableVariables();
-        dropTempTablesNotIn(callerTemps);
-        vars = std::move(callerVars);
-        tableVariables = std::move(callerTables);
-        current = callerCurrent;
-        noCount = callerNoCount;
-        xactAbort = callerXactAbort;
-        --procDepth;
-    };
+    CallerScope caller = enterScope(batch, false);
+    auto restore = [&] { leaveScope(caller); };
     try {
         execList(batch->batch.statements);
     } catch (...) {
@@ -484,14 +428,7 @@ ExecResult SessionPrivate::callProcedure(const QString &name, const QVector<Proc
     result = &r;
     params.clear();
     paramTypes.clear();
-    vars.clear();
-    synthetic.clear();
-    timedOut = false;
-    interrupted = false;
-    if (commandTimeoutS > 0)
-        batchTimer.start();
-    else
-        batchTimer.invalidate();
+    resetBatchState();
     try {
         const CachedProcedure p = procedureFor(name, 0);
         const auto &decl = p.definition->parameters();
@@ -524,23 +461,9 @@ ExecResult SessionPrivate::callProcedure(const QString &name, const QVector<Proc
                 r.outputParameters.append(
                     {decl[size_t(k)].name, toApi(outputs[k], variableType(decl[size_t(k)].type))});
     } catch (const Error &e) {
-        endBatch();
-        lastError = e.number();
-        if (doomed && tranCount > 0) {
-            rollback();
-            Error first = e;
-            first.addLaterError(Message{3998, 16, uncommittableText()});
-            throwBatchErrors(&first);
-        }
-        throwBatchErrors(&e);
+        failBatch(e);
     }
-    endBatch();
-    if (doomed && tranCount > 0) {
-        rollback();
-        pendingErrors.append(Error(3998, 16, 1, uncommittableText()));
-    }
-    if (!pendingErrors.isEmpty())
-        throwBatchErrors(nullptr);
+    finishBatch();
     return r;
 }
 

@@ -203,10 +203,7 @@ void SessionPrivate::fireTriggers(const TableInfo &table,
     const QString key = table.name.toLower();
     const int level = triggerLevel;
     if (level >= 32)
-        throw Error(217, 16, 1,
-                    QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                   "exceeded (limit 32)."),
-                    s.line);
+        throw nestingError(s.line);
     QSet<QString> updated;
     if (s.kind == SK::Insert) {
         for (const ColumnInfo &c : table.columns)
@@ -279,36 +276,63 @@ void SessionPrivate::fireTriggers(const TableInfo &table,
         tranCount = 0;
 }
 
+CallerScope SessionPrivate::enterScope(std::shared_ptr<CachedBatch> body, bool options)
+{
+    CallerScope c;
+    c.vars = std::move(vars);
+    vars.clear();
+    c.tableVariables = std::move(tableVariables);
+    tableVariables.clear();
+    c.current = current;
+    c.noCount = noCount;
+    c.xactAbort = xactAbort;
+    c.options = options;
+    if (options) {
+        c.dateFirst = dateFirstValue;
+        c.dateFormat = dateFormatValue;
+        c.language = language;
+        c.scopeName = scopeName;
+        c.scopeIdentity = scopeIdentity;
+        scopeIdentity = QVariant(); // SCOPE_IDENTITY() is per procedure, function and trigger
+    }
+    c.temps = tempTableKeys();
+    current = std::move(body);
+    ++procDepth;
+    return c;
+}
+
+// Gives the caller back its state; the SET options of the nested run end with it.
+void SessionPrivate::leaveScope(CallerScope &caller)
+{
+    dropTableVariables();
+    dropTempTablesNotIn(caller.temps);
+    vars = std::move(caller.vars);
+    tableVariables = std::move(caller.tableVariables);
+    current = caller.current;
+    noCount = caller.noCount;
+    xactAbort = caller.xactAbort;
+    if (caller.options) {
+        dateFirstValue = caller.dateFirst;
+        dateFormatValue = caller.dateFormat;
+        language = caller.language;
+        scopeName = caller.scopeName;
+        scopeIdentity = caller.scopeIdentity;
+    }
+    --procDepth;
+}
+
 void SessionPrivate::runTrigger(TriggerDefinition &t, int level, qint64 changes, int line)
 {
     std::shared_ptr<CachedBatch> &body = t.compiled[level];
     if (!body)
         body = std::make_shared<CachedBatch>();
     if (procDepth >= 32)
-        throw Error(217, 16, 1,
-                    QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                   "exceeded (limit 32)."),
-                    line);
-    QHash<QString, Variable> callerVars = std::move(vars);
-    vars.clear();
-    QStringList callerTables = std::move(tableVariables);
-    tableVariables.clear();
-    std::shared_ptr<CachedBatch> callerCurrent = current;
-    const bool callerNoCount = noCount;
-    const bool callerXactAbort = xactAbort;
-    const int callerDateFirst = dateFirstValue;
-    const QString callerDateFormat = dateFormatValue;
-    const QString callerLanguage = language;
-    const QString callerScope = scopeName;
-    const QVariant callerScopeIdentity = scopeIdentity;
-    scopeIdentity = QVariant(); // SCOPE_IDENTITY() is per procedure, function and trigger
+        throw nestingError(line);
     const int callerReturn = procReturn;
     const TypeInfo *callerFunctionReturn = functionReturn;
-    const QSet<QString> callerTemps = tempTableKeys();
     const std::shared_ptr<Batch> keep = t.batch;
     const QString name = t.name;
-    current = body;
-    ++procDepth;
+    CallerScope caller = enterScope(body, true);
     procReturn = 0;
     functionReturn = nullptr;
     xactAbort = true; // errors inside a trigger end the batch and its transaction
@@ -316,22 +340,10 @@ void SessionPrivate::runTrigger(TriggerDefinition &t, int level, qint64 changes,
     rowCount = changes;
     runningTriggers.insert(name.toLower());
     auto restore = [&] {
-        dropTableVariables();
-        dropTempTablesNotIn(callerTemps);
-        vars = std::move(callerVars);
-        tableVariables = std::move(callerTables);
-        current = callerCurrent;
-        noCount = callerNoCount;
-        xactAbort = callerXactAbort;
-        dateFirstValue = callerDateFirst; // as every SET option, they end with the procedure
-        dateFormatValue = callerDateFormat;
-        language = callerLanguage;
-        scopeName = callerScope;
-        scopeIdentity = callerScopeIdentity;
+        leaveScope(caller);
         procReturn = callerReturn;
         functionReturn = callerFunctionReturn;
         runningTriggers.remove(name.toLower());
-        --procDepth;
     };
     try {
         execList(keep->statements.front()->body);
@@ -350,12 +362,7 @@ Flow SessionPrivate::execEnableTrigger(const Statement &s)
     const TableInfo *t = catalog.findTable(s.target.last());
     const QString target = s.target.join(QLatin1Char('.'));
     if (!t || t->temp || t->view)
-        throw Error(
-            1088, 16, 8,
-            QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
-                           "have permissions.")
-                .arg(target),
-            s.line);
+        throw objectNotFound(1088, 8, target, s.line);
     QVector<ObjectInfo> changed;
     for (const ObjectInfo &o : std::as_const(catalog.objects)) {
         if (o.kind != QLatin1String("TR") || o.parentTable.compare(t->name, Qt::CaseInsensitive) != 0)
@@ -364,12 +371,7 @@ Flow SessionPrivate::execEnableTrigger(const Statement &s)
             changed.append(o);
     }
     if (changed.isEmpty())
-        throw Error(
-            1088, 16, 8,
-            QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
-                           "have permissions.")
-                .arg(s.name),
-            s.line);
+        throw objectNotFound(1088, 8, s.name, s.line);
     writing([&] {
         for (ObjectInfo &o : changed) {
             o.disabled = disable;
