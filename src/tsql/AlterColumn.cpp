@@ -87,22 +87,6 @@ QStringList topLevelParts(const QString &body)
     return parts;
 }
 
-int integerDigits(Type t)
-{
-    switch (t) {
-    case Type::TinyInt:
-        return 3;
-    case Type::SmallInt:
-        return 5;
-    case Type::Int:
-        return 10;
-    case Type::BigInt:
-        return 19;
-    default:
-        return 1;
-    }
-}
-
 QString typeText(const TypeInfo &t)
 {
     return t.toString().toLower();
@@ -175,7 +159,7 @@ void alterColumn(sqlite3 *db, const Catalog &catalog, TableInfo *table, const Co
                            line);
     };
     if (from.isInteger() && to.isInteger() && from.type != Type::Bit && to.type != Type::Bit) {
-        if (integerDigits(to.type) < integerDigits(from.type)) {
+        if (intPrecision(to.type) < intPrecision(from.type)) {
             const QString type = typeName(to.type).toLower();
             const QString range = to.type == Type::TinyInt    ? QStringLiteral("0 AND 255")
                                   : to.type == Type::SmallInt ? QStringLiteral("-32768 AND 32767")
@@ -218,7 +202,7 @@ void alterColumn(sqlite3 *db, const Catalog &catalog, TableInfo *table, const Co
                from.type != Type::Bit) {
         const int fromScale = from.type == Type::Decimal ? from.scale : 0;
         const int fromWhole =
-            from.type == Type::Decimal ? from.precision - from.scale : integerDigits(from.type);
+            from.type == Type::Decimal ? from.precision - from.scale : intPrecision(from.type);
         if (to.precision > 18)
             throw unsupported(QStringLiteral("ALTER COLUMN para DECIMAL com mais de 18 dígitos"), line);
         if (to.scale < fromScale || to.precision - to.scale < fromWhole)

@@ -10,31 +10,10 @@ namespace tsql {
 
 namespace {
 
-QString text(sqlite3_value *v)
-{
-    const void *p = sqlite3_value_text16(v);
-    if (!p)
-        return QString();
-    return QString(reinterpret_cast<const QChar *>(p), sqlite3_value_bytes16(v) / 2);
-}
-
-void resultText(sqlite3_context *c, const QString &s)
-{
-    sqlite3_result_text16(c, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
-}
-
 void fail(sqlite3_context *c, const Error &e)
 {
     const QByteArray m = encodeError(e.number(), e.severity(), e.message()).toUtf8();
     sqlite3_result_error(c, m.constData(), int(m.size()));
-}
-
-bool anyNull(int argc, sqlite3_value **argv)
-{
-    for (int i = 0; i < argc; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return true;
-    return false;
 }
 
 QString storedDate(const QDate &d)
@@ -47,7 +26,7 @@ void fnEoMonth(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QDate d = storedToDateTime(text(argv[0])).date();
+    const QDate d = storedToDateTime(argText(argv[0])).date();
     const QDate first = QDate(d.year(), d.month(), 1).addMonths(int(sqlite3_value_int64(argv[1])));
     if (!first.isValid() || first.year() < 1 || first.year() > 9999)
         return fail(
@@ -75,8 +54,8 @@ void fnQuoteName(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString s = text(argv[0]);
-    const QString q = text(argv[1]);
+    const QString s = argText(argv[0]);
+    const QString q = argText(argv[1]);
     if (s.size() > 128 || q.size() != 1)
         return sqlite3_result_null(c);
     QChar open = q[0], close;
@@ -119,7 +98,7 @@ void fnFormat(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString kind = text(argv[0]);
+    const QString kind = argText(argv[0]);
     QString value;
     if (kind == QLatin1String("f")) {
         const double v = sqlite3_value_double(argv[1]);
@@ -129,14 +108,14 @@ void fnFormat(sqlite3_context *c, int argc, sqlite3_value **argv)
         if (value.contains(QLatin1Char('e'))) // the exponent form: out of what the formats here cover
             value = QString::number(v, 'f', 15);
     } else {
-        value = text(argv[1]);
+        value = argText(argv[1]);
     }
     try {
         bool ok = false;
         const QString out =
             kind == QLatin1String("d")
-                ? formatDateTimePattern(storedToDateTime(value), text(argv[2]), text(argv[3]), &ok)
-                : formatNumberPattern(value, text(argv[2]), text(argv[3]), &ok);
+                ? formatDateTimePattern(storedToDateTime(value), argText(argv[2]), argText(argv[3]), &ok)
+                : formatNumberPattern(value, argText(argv[2]), argText(argv[3]), &ok);
         if (!ok)
             return sqlite3_result_null(c);
         resultText(c, out);

@@ -227,15 +227,26 @@ QString Impl::findTargetAlias(const std::vector<TableRefP> &from, const QString 
     return QString();
 }
 
+// The alias of the target among the FROM tables of an UPDATE or DELETE, empty when it is not there.
+QString Impl::targetAlias(const Statement &s, const TableInfo **table)
+{
+    return s.from.empty() ? QString() : findTargetAlias(s.from, s.target.last(), table, s.line);
+}
+
+// The target table as a source of its own statement, named `sqlAlias` in the emitted SQL.
+void Impl::addTargetSource(Scope &scope, const TableInfo &t, const QString &sqlAlias)
+{
+    scope.sources.append(tableSource(t, QString()));
+    scope.sources.last().sqlAlias = sqlAlias;
+}
+
 CompiledQuery Impl::update(const Statement &s)
 {
     CompiledQuery out;
     out.verb = QStringLiteral("UPDATE");
     const QString target = s.target.last();
     const TableInfo *table = nullptr;
-    QString alias;
-    if (!s.from.empty())
-        alias = findTargetAlias(s.from, target, &table, s.line);
+    const QString alias = targetAlias(s, &table);
     Scope scope;
     QString fromSql;
     if (!alias.isEmpty()) {
@@ -246,11 +257,9 @@ CompiledQuery Impl::update(const Statement &s)
         if (!s.from.empty()) {
             // UPDATE T SET ... FROM U: T is not among the FROM tables
             fromSql = fromClause(s.from, scope, s.line);
-            scope.sources.append(tableSource(t, QString()));
-            scope.sources.last().sqlAlias = QStringLiteral("\"__upd\"");
+            addTargetSource(scope, t, QStringLiteral("\"__upd\""));
         } else {
-            scope.sources.append(tableSource(t, QString()));
-            scope.sources.last().sqlAlias = t.sqlName();
+            addTargetSource(scope, t, t.sqlName());
         }
     }
     if (!table)
@@ -358,17 +367,14 @@ CompiledQuery Impl::remove(const Statement &s)
     out.verb = QStringLiteral("DELETE");
     const QString target = s.target.last();
     const TableInfo *table = nullptr;
-    QString alias;
-    if (!s.from.empty())
-        alias = findTargetAlias(s.from, target, &table, s.line);
+    const QString alias = targetAlias(s, &table);
     Scope scope;
     if (alias.isEmpty()) {
         const TableInfo &t = targetTable(s.target, s.line);
         table = &t;
         if (!s.from.empty()) {
             const QString fromSql = fromClause(s.from, scope, s.line);
-            scope.sources.append(tableSource(t, QString()));
-            scope.sources.last().sqlAlias = QStringLiteral("\"__del\"");
+            addTargetSource(scope, t, QStringLiteral("\"__del\""));
             const QString where = s.where ? boolExpr(s.where, &scope).sql : QString();
             out.sql =
                 QStringLiteral(
@@ -376,8 +382,7 @@ CompiledQuery Impl::remove(const Statement &s)
                     .arg(t.sqlName(), fromSql,
                          where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
         } else {
-            scope.sources.append(tableSource(t, QString()));
-            scope.sources.last().sqlAlias = t.sqlName();
+            addTargetSource(scope, t, t.sqlName());
             const QString where = s.where ? boolExpr(s.where, &scope).sql : QString();
             out.sql = QStringLiteral("DELETE FROM %1").arg(t.sqlName());
             if (s.top) {

@@ -56,8 +56,6 @@ struct Scope
 
 int intRank(Type t);
 
-int intPrecision(Type t);
-
 // Type precedence: higher wins in implicit conversions.
 int precedence(const TypeInfo &t);
 
@@ -259,6 +257,10 @@ public:
 
     QString findTargetAlias(const std::vector<TableRefP> &from, const QString &target,
                             const TableInfo **table, int line);
+
+    QString targetAlias(const Statement &s, const TableInfo **table);
+
+    void addTargetSource(Scope &scope, const TableInfo &t, const QString &sqlAlias);
 
     CompiledQuery update(const Statement &s);
 

@@ -33,24 +33,6 @@ int intRank(Type t)
     }
 }
 
-int intPrecision(Type t)
-{
-    switch (t) {
-    case Type::Bit:
-        return 1;
-    case Type::TinyInt:
-        return 3;
-    case Type::SmallInt:
-        return 5;
-    case Type::Int:
-        return 10;
-    case Type::BigInt:
-        return 19;
-    default:
-        return 18;
-    }
-}
-
 int precedence(const TypeInfo &t)
 {
     switch (t.type) {

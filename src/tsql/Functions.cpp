@@ -14,19 +14,6 @@ namespace tsql {
 
 namespace {
 
-QString text(sqlite3_value *v)
-{
-    const void *p = sqlite3_value_text16(v);
-    if (!p)
-        return QString();
-    return QString(reinterpret_cast<const QChar *>(p), sqlite3_value_bytes16(v) / 2);
-}
-
-void resultText(sqlite3_context *c, const QString &s)
-{
-    sqlite3_result_text16(c, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
-}
-
 FunctionContext *ctx(sqlite3_context *c);
 
 void fail(sqlite3_context *c, int number, const QString &message, int severity = 16)
@@ -37,12 +24,10 @@ void fail(sqlite3_context *c, int number, const QString &message, int severity =
     sqlite3_result_error(c, m.constData(), int(m.size()));
 }
 
-bool anyNull(int argc, sqlite3_value **argv)
+// fails with an error given as "number: message"
+void failCoded(sqlite3_context *c, const QString &error)
 {
-    for (int i = 0; i < argc; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return true;
-    return false;
+    fail(c, error.section(QLatin1Char(':'), 0, 0).toInt(), error.section(QLatin1String(": "), 1));
 }
 
 FunctionContext *ctx(sqlite3_context *c)
@@ -117,7 +102,7 @@ void fnCollatedLike(sqlite3_context *c, int, sqlite3_value **argv)
         return sqlite3_result_null(c);
     QChar esc;
     if (sqlite3_value_type(argv[2]) != SQLITE_NULL) {
-        const QString e = text(argv[2]);
+        const QString e = argText(argv[2]);
         if (e.size() != 1)
             return fail(
                 c, 506,
@@ -125,7 +110,7 @@ void fnCollatedLike(sqlite3_context *c, int, sqlite3_value **argv)
         esc = e[0];
     }
     sqlite3_result_int(
-        c, likeMatch(text(argv[0]), text(argv[1]), esc, static_cast<Collation>(sqlite3_value_int(argv[3]))) ? 1
+        c, likeMatch(argText(argv[0]), argText(argv[1]), esc, static_cast<Collation>(sqlite3_value_int(argv[3]))) ? 1
                                                                                                            : 0);
 }
 
@@ -224,7 +209,7 @@ void fnLike(sqlite3_context *c, int argc, sqlite3_value **argv)
     }
     QChar esc;
     if (argc == 3) {
-        const QString e = text(argv[2]);
+        const QString e = argText(argv[2]);
         if (e.size() != 1)
             return fail(
                 c, 506,
@@ -232,12 +217,12 @@ void fnLike(sqlite3_context *c, int argc, sqlite3_value **argv)
                     .arg(e));
         esc = e[0];
     }
-    sqlite3_result_int(c, likeMatch(text(argv[1]), text(argv[0]), esc) ? 1 : 0);
+    sqlite3_result_int(c, likeMatch(argText(argv[1]), argText(argv[0]), esc) ? 1 : 0);
 }
 
 void fnErr(sqlite3_context *c, int, sqlite3_value **argv)
 {
-    fail(c, sqlite3_value_int(argv[0]), text(argv[2]), sqlite3_value_int(argv[1]));
+    fail(c, sqlite3_value_int(argv[0]), argText(argv[2]), sqlite3_value_int(argv[1]));
 }
 
 bool fits(__int128 v)
@@ -264,7 +249,7 @@ void fnIdent(sqlite3_context *c, int, sqlite3_value **argv)
     const __int128 next = __int128(f->identityCurrent) + f->identityIncrement;
     if (next < sqlite3_value_int64(argv[1]) || next > sqlite3_value_int64(argv[2]))
         return fail(c, 8115,
-                    QStringLiteral("Arithmetic overflow error converting IDENTITY to data type %1.").arg(text(argv[0])));
+                    QStringLiteral("Arithmetic overflow error converting IDENTITY to data type %1.").arg(argText(argv[0])));
     f->identityCurrent = qint64(next);
     sqlite3_result_int64(c, f->identityCurrent);
 }
@@ -363,8 +348,8 @@ void fnICheck(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString type = text(argv[1]);
-    const QString source = text(argv[2]);
+    const QString type = argText(argv[1]);
+    const QString source = argText(argv[2]);
     qint64 v = 0;
     bool fits = true;
     if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
@@ -379,7 +364,7 @@ void fnICheck(sqlite3_context *c, int argc, sqlite3_value **argv)
                                  .arg(type));
     const QString error = integerRangeError(v, type, source, QString::number(v));
     if (!error.isEmpty())
-        return fail(c, error.section(QLatin1Char(':'), 0, 0).toInt(), error.section(QLatin1String(": "), 1));
+        return failCoded(c, error);
     sqlite3_result_int64(c, v);
 }
 
@@ -400,10 +385,10 @@ void fnS2I(sqlite3_context *c, int argc, sqlite3_value **argv)
         return sqlite3_result_null(c);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         return sqlite3_result_int64(c, sqlite3_value_int64(argv[0]));
-    const QString s = text(argv[0]);
+    const QString s = argText(argv[0]);
     bool ok = false;
     const qint64 v = s.trimmed().toLongLong(&ok);
-    const QString type = text(argv[1]);
+    const QString type = argText(argv[1]);
     if (!ok && s.trimmed().isEmpty())
         return sqlite3_result_int64(c, 0);
     if (!ok)
@@ -414,7 +399,7 @@ void fnS2I(sqlite3_context *c, int argc, sqlite3_value **argv)
         return sqlite3_result_int64(c, v != 0);
     const QString range = textIntegerRangeError(v, type, s, false);
     if (!range.isEmpty())
-        return fail(c, range.section(QLatin1Char(':'), 0, 0).toInt(), range.section(QLatin1String(": "), 1));
+        return failCoded(c, range);
     sqlite3_result_int64(c, v);
 }
 
@@ -425,7 +410,7 @@ void fnS2D(sqlite3_context *c, int argc, sqlite3_value **argv)
     const int scale = sqlite3_value_int(argv[1]);
     const int precision = sqlite3_value_int(argv[2]);
     bool ok = false;
-    Decimal d = Decimal::fromString(text(argv[0]), &ok);
+    Decimal d = Decimal::fromString(argText(argv[0]), &ok);
     if (!ok)
         return fail(c, 8114, QStringLiteral("Error converting data type varchar to numeric."));
     bool fitsScale = true;
@@ -441,7 +426,7 @@ void fnS2F(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
     bool ok = false;
-    const double v = text(argv[0]).trimmed().toDouble(&ok);
+    const double v = argText(argv[0]).trimmed().toDouble(&ok);
     if (!ok)
         return fail(c, 8114, QStringLiteral("Error converting data type varchar to float."));
     sqlite3_result_double(c, v);
@@ -458,7 +443,7 @@ void fnMoneyText(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    resultText(c, moneyLiteralText(text(argv[0])));
+    resultText(c, moneyLiteralText(argText(argv[0])));
 }
 
 void fnM2S(sqlite3_context *c, int argc, sqlite3_value **argv)
@@ -480,7 +465,7 @@ void fnS2DT(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QDateTime dt = parseDateTime(text(argv[0]), argc > 1 ? text(argv[1]) : ctx(c)->dateFormat());
+    const QDateTime dt = parseDateTime(argText(argv[0]), argc > 1 ? argText(argv[1]) : ctx(c)->dateFormat());
     if (!dt.isValid())
         return fail(
             c, 241,
@@ -492,7 +477,7 @@ void fnDT2S(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    resultText(c, formatDateTime(storedToDateTime(text(argv[0])), sqlite3_value_int(argv[1])));
+    resultText(c, formatDateTime(storedToDateTime(argText(argv[0])), sqlite3_value_int(argv[1])));
 }
 
 // Day of the week with Sunday = 1 (us_english).
@@ -518,9 +503,9 @@ void fnDateAdd(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString part = text(argv[0]);
+    const QString part = argText(argv[0]);
     const qint64 n = sqlite3_value_int64(argv[1]);
-    QDateTime dt = storedToDateTime(text(argv[2]));
+    QDateTime dt = storedToDateTime(argText(argv[2]));
     if (part == QLatin1String("year"))
         dt = dt.addYears(int(n));
     else if (part == QLatin1String("quarter"))
@@ -549,16 +534,16 @@ void fnSmallDateTime(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    resultText(c, dateTimeToStored(roundedToSmallDateTime(storedToDateTime(text(argv[0])))));
+    resultText(c, dateTimeToStored(roundedToSmallDateTime(storedToDateTime(argText(argv[0])))));
 }
 
 void fnDateDiff(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString part = text(argv[0]);
-    const QDateTime a = storedToDateTime(text(argv[1]));
-    const QDateTime b = storedToDateTime(text(argv[2]));
+    const QString part = argText(argv[0]);
+    const QDateTime a = storedToDateTime(argText(argv[1]));
+    const QDateTime b = storedToDateTime(argText(argv[2]));
     qint64 r = 0;
     if (part == QLatin1String("year"))
         r = b.date().year() - a.date().year();
@@ -597,8 +582,8 @@ void fnDatePart(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString part = text(argv[0]);
-    const QDateTime dt = storedToDateTime(text(argv[1]));
+    const QString part = argText(argv[0]);
+    const QDateTime dt = storedToDateTime(argText(argv[1]));
     const QDate d = dt.date();
     const QTime t = dt.time();
     int r = 0;
@@ -632,8 +617,8 @@ void fnDateName(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString part = text(argv[0]);
-    const QDate d = storedToDateTime(text(argv[1])).date();
+    const QString part = argText(argv[0]);
+    const QDate d = storedToDateTime(argText(argv[1])).date();
     static const char *months[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
     static const char *days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -672,7 +657,7 @@ void fnLen(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    sqlite3_result_int(c, trimmedLen(text(argv[0])));
+    sqlite3_result_int(c, trimmedLen(argText(argv[0])));
 }
 
 // tsql_pad(s, n): s blank-padded to n characters (CHAR(n) and NCHAR(n) values).
@@ -680,7 +665,7 @@ void fnPad(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    QString s = text(argv[0]);
+    QString s = argText(argv[0]);
     const int n = sqlite3_value_int(argv[1]);
     if (s.size() < n)
         s += QString(n - s.size(), QLatin1Char(' '));
@@ -698,7 +683,7 @@ void fnSubstring(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString s = text(argv[0]);
+    const QString s = argText(argv[0]);
     const qint64 start = sqlite3_value_int64(argv[1]);
     const qint64 len = sqlite3_value_int64(argv[2]);
     if (len < 0)
@@ -719,7 +704,7 @@ void fnLeft(sqlite3_context *c, int argc, sqlite3_value **argv)
     const qint64 n = sqlite3_value_int64(argv[1]);
     if (n < 0)
         return fail(c, 536, QStringLiteral("Invalid length parameter passed to the left function."));
-    resultText(c, text(argv[0]).left(int(std::min<qint64>(n, INT32_MAX))));
+    resultText(c, argText(argv[0]).left(int(std::min<qint64>(n, INT32_MAX))));
 }
 
 void fnRight(sqlite3_context *c, int argc, sqlite3_value **argv)
@@ -729,7 +714,7 @@ void fnRight(sqlite3_context *c, int argc, sqlite3_value **argv)
     const qint64 n = sqlite3_value_int64(argv[1]);
     if (n < 0)
         return fail(c, 536, QStringLiteral("Invalid length parameter passed to the right function."));
-    resultText(c, text(argv[0]).right(int(std::min<qint64>(n, INT32_MAX))));
+    resultText(c, argText(argv[0]).right(int(std::min<qint64>(n, INT32_MAX))));
 }
 
 // Position of needle in haystack under the collation (case-insensitive).
@@ -755,14 +740,14 @@ void fnCharIndex(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
     const int start = argc > 2 ? std::max(1, sqlite3_value_int(argv[2])) : 1;
-    sqlite3_result_int(c, collatedIndexOf(text(argv[1]), text(argv[0]), start - 1, Collation::CiAs) + 1);
+    sqlite3_result_int(c, collatedIndexOf(argText(argv[1]), argText(argv[0]), start - 1, Collation::CiAs) + 1);
 }
 
 void fnReplace(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString s = text(argv[0]), find = text(argv[1]), repl = text(argv[2]);
+    const QString s = argText(argv[0]), find = argText(argv[1]), repl = argText(argv[2]);
     const Collation coll = argc > 3 ? static_cast<Collation>(sqlite3_value_int(argv[3])) : Collation::CiAs;
     if (find.isEmpty())
         return resultText(c, s);
@@ -787,21 +772,21 @@ void fnUpper(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    resultText(c, text(argv[0]).toUpper());
+    resultText(c, argText(argv[0]).toUpper());
 }
 
 void fnLower(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    resultText(c, text(argv[0]).toLower());
+    resultText(c, argText(argv[0]).toLower());
 }
 
 void fnLTrim(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString s = text(argv[0]);
+    const QString s = argText(argv[0]);
     int i = 0;
     while (i < s.size() && s[i] == QLatin1Char(' '))
         ++i;
@@ -812,7 +797,7 @@ void fnRTrim(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString s = text(argv[0]);
+    const QString s = argText(argv[0]);
     resultText(c, s.left(trimmedLen(s)));
 }
 
@@ -823,14 +808,14 @@ void fnReplicate(sqlite3_context *c, int argc, sqlite3_value **argv)
     const qint64 n = sqlite3_value_int64(argv[1]);
     if (n < 0)
         return sqlite3_result_null(c);
-    resultText(c, text(argv[0]).repeated(int(std::min<qint64>(n, 8000))));
+    resultText(c, argText(argv[0]).repeated(int(std::min<qint64>(n, 8000))));
 }
 
 void fnReverse(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    QString s = text(argv[0]);
+    QString s = argText(argv[0]);
     std::reverse(s.begin(), s.end());
     resultText(c, s);
 }
@@ -839,12 +824,12 @@ void fnStuff(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(3, argv))
         return sqlite3_result_null(c);
-    QString s = text(argv[0]);
+    QString s = argText(argv[0]);
     const int start = sqlite3_value_int(argv[1]);
     const int len = sqlite3_value_int(argv[2]);
     if (start < 1 || start > s.size() || len < 0)
         return sqlite3_result_null(c);
-    const QString ins = argc > 3 && sqlite3_value_type(argv[3]) != SQLITE_NULL ? text(argv[3]) : QString();
+    const QString ins = argc > 3 && sqlite3_value_type(argv[3]) != SQLITE_NULL ? argText(argv[3]) : QString();
     s.replace(start - 1, len, ins);
     resultText(c, s);
 }
@@ -854,7 +839,7 @@ void fnConcat(sqlite3_context *c, int argc, sqlite3_value **argv)
     QString out;
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) != SQLITE_NULL)
-            out += text(argv[i]);
+            out += argText(argv[i]);
     resultText(c, out);
 }
 
@@ -862,7 +847,7 @@ void fnObjectId(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(c);
-    const QVariant id = ctx(c)->objectId(text(argv[0]), argc > 1 ? text(argv[1]) : QString());
+    const QVariant id = ctx(c)->objectId(argText(argv[0]), argc > 1 ? argText(argv[1]) : QString());
     if (id.isNull())
         return sqlite3_result_null(c);
     sqlite3_result_int64(c, id.toLongLong());
@@ -875,7 +860,7 @@ void fnIsNumeric(sqlite3_context *c, int argc, sqlite3_value **argv)
     const int t = sqlite3_value_type(argv[0]);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
         return sqlite3_result_int(c, 1);
-    QString s = text(argv[0]).trimmed();
+    QString s = argText(argv[0]).trimmed();
     if (s.startsWith(QLatin1Char('$')))
         s = s.mid(1);
     bool ok = false;
@@ -888,7 +873,7 @@ void fnIsDate(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_int(c, 0);
-    sqlite3_result_int(c, parseDateTime(text(argv[0]), ctx(c)->dateFormat()).isValid() ? 1 : 0);
+    sqlite3_result_int(c, parseDateTime(argText(argv[0]), ctx(c)->dateFormat()).isValid() ? 1 : 0);
 }
 
 // ROUND on a scaled integer: units at `scale`, rounded to `digits` decimals; truncates when argv[3] != 0.
@@ -941,7 +926,7 @@ void fnAscii(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    const QString s = text(argv[0]);
+    const QString s = argText(argv[0]);
     if (s.isEmpty())
         return sqlite3_result_null(c);
     sqlite3_result_int(c, s[0].unicode());
@@ -969,8 +954,8 @@ void fnPatIndex(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(c);
-    QString p = text(argv[0]);
-    const QString s = text(argv[1]);
+    QString p = argText(argv[0]);
+    const QString s = argText(argv[1]);
     // Patterns are '%x%' as a rule: try every start.
     QString core = p;
     if (core.startsWith(QLatin1Char('%')))

@@ -146,7 +146,14 @@ ConstraintDef Parser::constraintBody(const QString &name, bool columnLevel)
     } else {
         fail();
     }
-    if (word("WITH")) { // WITH (FILLFACTOR = n) and similar index options
+    indexOptions();
+    return k;
+}
+
+// WITH (FILLFACTOR = n) and similar index options, then ON filegroup: both skipped
+void Parser::indexOptions()
+{
+    if (word("WITH")) {
         expectOp("(");
         int depth = 1;
         while (depth > 0 && !atEnd()) {
@@ -158,8 +165,7 @@ ConstraintDef Parser::constraintBody(const QString &name, bool columnLevel)
         }
     }
     if (word("ON"))
-        ident(); // filegroup
-    return k;
+        ident();
 }
 
 StmtP Parser::createStmt()
@@ -245,19 +251,7 @@ StmtP Parser::createStmt()
         }
         if (word("WHERE"))
             s->indexWhere = expr();
-        if (word("WITH")) {
-            expectOp("(");
-            int depth = 1;
-            while (depth > 0 && !atEnd()) {
-                if (peek().isOp("("))
-                    ++depth;
-                if (peek().isOp(")"))
-                    --depth;
-                ++m_pos;
-            }
-        }
-        if (word("ON"))
-            ident();
+        indexOptions();
         return s;
     }
     if (word("PROCEDURE") || word("PROC")) {

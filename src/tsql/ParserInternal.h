@@ -166,6 +166,8 @@ private:
 
     ConstraintDef constraintBody(const QString &name, bool columnLevel);
 
+    void indexOptions();
+
     // one column or table constraint of a table body
     void tableElement(std::vector<ColumnDef> *columns, std::vector<ConstraintDef> *constraints,
                       bool foreignKey, bool defaultConstraint);

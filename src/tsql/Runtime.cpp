@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <sqlite3.h>
+
 namespace tsql {
 
 qint64 pow10(int n)
@@ -27,6 +29,45 @@ qint64 pow10(int n)
                                  100000000000000000LL,
                                  1000000000000000000LL};
     return n >= 0 && n <= 18 ? p[n] : 0;
+}
+
+int intPrecision(Type t)
+{
+    switch (t) {
+    case Type::Bit:
+        return 1;
+    case Type::TinyInt:
+        return 3;
+    case Type::SmallInt:
+        return 5;
+    case Type::Int:
+        return 10;
+    case Type::BigInt:
+        return 19;
+    default:
+        return 18;
+    }
+}
+
+QString argText(sqlite3_value *v)
+{
+    const void *p = sqlite3_value_text16(v);
+    if (!p)
+        return QString();
+    return QString(reinterpret_cast<const QChar *>(p), sqlite3_value_bytes16(v) / 2);
+}
+
+void resultText(sqlite3_context *c, const QString &s)
+{
+    sqlite3_result_text16(c, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
 }
 
 QDateTime roundedToDateTime(const QDateTime &dt)

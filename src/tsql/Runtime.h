@@ -8,11 +8,16 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace tsql {
 
 // 10^n for n in 0..18.
 qint64 pow10(int n);
+
+// The decimal digits of an integer type (bit: 1); 18 for any other type.
+int intPrecision(Type t);
 
 // DATETIME values are stored as text "yyyy-MM-dd HH:mm:ss.zzz", rounded to the type's 1/300 s.
 QDateTime roundedToDateTime(const QDateTime &dt);
@@ -93,6 +98,11 @@ struct FunctionContext
     qint64 identityIncrement = 1;
 };
 void registerFunctions(sqlite3 *db, FunctionContext *context);
+
+// Helpers of the SQLite functions: an argument as text, a text result, whether any argument is NULL.
+QString argText(sqlite3_value *v);
+void resultText(sqlite3_context *c, const QString &s);
+bool anyNull(int argc, sqlite3_value **argv);
 // EOMONTH, DATEFROMPARTS, QUOTENAME, FORMAT.
 void registerBuiltinFunctions(sqlite3 *db);
 

@@ -161,34 +161,7 @@ qint64 SessionPrivate::statisticsRows(const QString &table)
 // they changed so that an UPDATE's old and new row meet.
 TableInfo SessionPrivate::outputTable(const TableInfo &table, bool inserted, int level)
 {
-    const QString key = table.name.toLower();
-    const QString view = QStringLiteral("__o%1$%2$%3")
-                             .arg(QLatin1String(inserted ? "i" : "d"), key, QString::number(level));
-    QStringList cols;
-    for (const ColumnInfo &c : table.columns)
-        cols << quoteId(c.name);
-    if (!levelViews.contains(view)) {
-        execRaw(
-            QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2, row_number() OVER (ORDER BY "
-                           "rowid) AS \"__n\" FROM temp.%3 WHERE \"__lvl\" = %4")
-                .arg(quoteId(view), cols.join(QStringLiteral(", ")),
-                     quoteId((inserted ? QStringLiteral("__ins$") : QStringLiteral("__del$")) + key),
-                     QString::number(level)));
-        levelViews.insert(view);
-    }
-    TableInfo t;
-    t.name = view;
-    t.temp = true;
-    t.view = true;
-    t.columns = table.columns;
-    for (ColumnInfo &c : t.columns)
-        c.identity = false;
-    ColumnInfo n;
-    n.name = QStringLiteral("__n");
-    n.type = TypeInfo::of(Type::BigInt);
-    n.hidden = true;
-    t.columns.append(n);
-    return t;
+    return capturedRows(table, inserted, level, true);
 }
 
 // OUTPUT: its rows as a result set (stored in *rows) or inserted INTO its target.

@@ -506,6 +506,8 @@ public:
 
     TableInfo levelTable(const TableInfo &table, bool inserted, int level);
 
+    TableInfo capturedRows(const TableInfo &table, bool inserted, int level, bool numbered);
+
     Flow execDml(const Statement &s);
 
     void noteModifiedRows(const TableInfo &table, const QString &key, qint64 n);

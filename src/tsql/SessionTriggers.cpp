@@ -172,13 +172,21 @@ void SessionPrivate::clearCapture(const QString &key, int level)
 // `inserted` or `deleted` of a table at a nesting level.
 TableInfo SessionPrivate::levelTable(const TableInfo &table, bool inserted, int level)
 {
+    return capturedRows(table, inserted, level, false);
+}
+
+// A view on the rows a statement captured at a level; `numbered` adds "__n", the order they changed in.
+TableInfo SessionPrivate::capturedRows(const TableInfo &table, bool inserted, int level, bool numbered)
+{
     const QString key = table.name.toLower();
-    const QString view = QStringLiteral("__%1v$%2$%3")
+    const QString view = QString::fromLatin1(numbered ? "__o%1$%2$%3" : "__%1v$%2$%3")
                              .arg(QLatin1String(inserted ? "i" : "d"), key, QString::number(level));
     if (!levelViews.contains(view)) {
         QStringList cols;
         for (const ColumnInfo &c : table.columns)
             cols << quoteId(c.name);
+        if (numbered)
+            cols << QStringLiteral("row_number() OVER (ORDER BY rowid) AS \"__n\"");
         execRaw(QStringLiteral(
                     "CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT %2 FROM temp.%3 WHERE \"__lvl\" = %4")
                     .arg(quoteId(view), cols.join(QStringLiteral(", ")),
@@ -193,6 +201,13 @@ TableInfo SessionPrivate::levelTable(const TableInfo &table, bool inserted, int 
     t.columns = table.columns;
     for (ColumnInfo &c : t.columns)
         c.identity = false;
+    if (numbered) {
+        ColumnInfo n;
+        n.name = QStringLiteral("__n");
+        n.type = TypeInfo::of(Type::BigInt);
+        n.hidden = true;
+        t.columns.append(n);
+    }
     return t;
 }
 
