@@ -23,13 +23,7 @@ TableInfo &Impl::targetTable(const QStringList &name, int line)
     TableInfo *t = m_env.catalog->findTable(name.last());
     if (!t)
         throw missingTable(name, line);
-    if (t->view)
-        throw err(
-            4405,
-            QStringLiteral("View or function '%1' is not updatable because the modification affects "
-                           "multiple base tables.")
-                .arg(t->name),
-            line);
+    checkUpdatable(*t, line);
     return *t;
 }
 
@@ -227,6 +221,24 @@ QString Impl::findTargetAlias(const std::vector<TableRefP> &from, const QString 
     return QString();
 }
 
+void Impl::checkUpdatable(const TableInfo &t, int line)
+{
+    if (t.view)
+        throw err(
+            4405,
+            QStringLiteral("View or function '%1' is not updatable because the modification affects "
+                           "multiple base tables.")
+                .arg(t.name),
+            line);
+}
+
+void Impl::setTarget(CompiledQuery &out, const TableInfo &t, int line)
+{
+    checkUpdatable(t, line);
+    out.table = t.name;
+    out.tempTable = t.temp;
+}
+
 // The alias of the target among the FROM tables of an UPDATE or DELETE, empty when it is not there.
 QString Impl::targetAlias(const Statement &s, const TableInfo **table)
 {
@@ -264,15 +276,7 @@ CompiledQuery Impl::update(const Statement &s)
     }
     if (!table)
         throw missingTable(QStringList{target}, s.line);
-    if (table->view)
-        throw err(
-            4405,
-            QStringLiteral("View or function '%1' is not updatable because the modification affects "
-                           "multiple base tables.")
-                .arg(table->name),
-            s.line);
-    out.table = table->name;
-    out.tempTable = table->temp;
+    setTarget(out, *table, s.line);
     QStringList setCols, setVals;
     for (size_t i = 0; i < s.assignments.size(); ++i) {
         const ExprP &lhs = s.assignments[i].first;
@@ -402,15 +406,7 @@ CompiledQuery Impl::remove(const Statement &s)
                       .arg(table->sqlName(), q(alias), fromSql,
                            where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
     }
-    if (table->view)
-        throw err(
-            4405,
-            QStringLiteral("View or function '%1' is not updatable because the modification affects "
-                           "multiple base tables.")
-                .arg(table->name),
-            s.line);
-    out.table = table->name;
-    out.tempTable = table->temp;
+    setTarget(out, *table, s.line);
     return out;
 }
 

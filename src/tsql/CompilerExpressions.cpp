@@ -3,6 +3,16 @@
 namespace tsql {
 namespace compilation {
 
+// A subquery used as a value or after IN gives one column.
+void Impl::checkSingleColumn(const CompiledQuery &sub, int line)
+{
+    if (sub.types.size() != 1)
+        throw err(116,
+                  QStringLiteral("Only one expression can be specified in the select list when the subquery "
+                                 "is not introduced with EXISTS."),
+                  line);
+}
+
 CExpr Impl::boolExpr(const ExprP &e, Scope *scope)
 {
     CExpr c = expr(e, scope);
@@ -315,11 +325,7 @@ CExpr Impl::expr(const ExprP &ep, Scope *scope)
     case EK::Subquery: {
         checkNoOrderBy(*e.select, e.line);
         CompiledQuery sub = selectQuery(*e.select, scope, nullptr);
-        if (sub.types.size() != 1)
-            throw err(116,
-                      QStringLiteral("Only one expression can be specified in the select list when the "
-                                     "subquery is not introduced with EXISTS."),
-                      e.line);
+        checkSingleColumn(sub, e.line);
         CExpr c;
         c.type = sub.types[0];
         // A subquery used as a value must give at most one row; one that surely does is left alone.
@@ -374,11 +380,7 @@ CExpr Impl::expr(const ExprP &ep, Scope *scope)
     case EK::InSelect: {
         CExpr a = valueExpr(e.args[0], scope);
         CompiledQuery sub = selectQuery(*e.select, scope, nullptr);
-        if (sub.types.size() != 1)
-            throw err(116,
-                      QStringLiteral("Only one expression can be specified in the select list when the "
-                                     "subquery is not introduced with EXISTS."),
-                      e.line);
+        checkSingleColumn(sub, e.line);
         CExpr probe;
         probe.type = sub.types[0];
         probe.sql = QStringLiteral("x");

@@ -196,6 +196,8 @@ public:
 
     Source tableSource(const TableInfo &t, const QString &alias);
 
+    static void appendQueryColumn(Source &s, const CompiledQuery &sub, int i);
+
     static Error missingTable(const QStringList &name, int line);
 
     const TableInfo &lookupTable(const QStringList &name, int line);
@@ -242,6 +244,8 @@ public:
 
     static void checkNoOrderBy(const Select &s, int line);
 
+    static void checkSingleColumn(const CompiledQuery &sub, int line);
+
     QString commonTableExpressions(const Select &s);
 
     CompiledQuery selectQuery(const Select &s, Scope *outer, const QVector<TypeInfo> *targetTypes,
@@ -259,6 +263,10 @@ public:
                             const TableInfo **table, int line);
 
     QString targetAlias(const Statement &s, const TableInfo **table);
+
+    static void checkUpdatable(const TableInfo &t, int line);
+
+    static void setTarget(CompiledQuery &out, const TableInfo &t, int line);
 
     void addTargetSource(Scope &scope, const TableInfo &t, const QString &sqlAlias);
 

@@ -32,6 +32,17 @@ const TableInfo &Impl::lookupTable(const QStringList &name, int line)
     return *t;
 }
 
+// Column i of a query used as a table, named "__c<i+1>" in its SQL.
+void Impl::appendQueryColumn(Source &s, const CompiledQuery &sub, int i)
+{
+    ColumnInfo ci;
+    ci.name = sub.names[i];
+    ci.type = sub.types[i];
+    ci.nullable = sub.nullable.value(i, true);
+    s.columns.append(ci);
+    s.sqlColumns << q(QStringLiteral("__c%1").arg(i + 1));
+}
+
 QString Impl::tableRef(const TableRefP &r, Scope &scope, int line)
 {
     switch (r->kind) {
@@ -78,12 +89,7 @@ QString Impl::tableRef(const TableRefP &r, Scope &scope, int line)
                               .arg(i + 1)
                               .arg(r->alias),
                           line);
-            ColumnInfo ci;
-            ci.name = sub.names[i];
-            ci.type = sub.types[i];
-            ci.nullable = sub.nullable.value(i, true);
-            s.columns.append(ci);
-            s.sqlColumns << q(QStringLiteral("__c%1").arg(i + 1));
+            appendQueryColumn(s, sub, i);
         }
         scope.sources.append(s);
         return QStringLiteral("(%1) AS %2").arg(sub.sql, s.sqlAlias);
@@ -104,12 +110,7 @@ QString Impl::tableRef(const TableRefP &r, Scope &scope, int line)
             CompiledQuery sub =
                 expanded(*f, args, [&] { return selectQuery(*f->select, nullptr, nullptr); });
             for (int i = 0; i < sub.names.size(); ++i) {
-                ColumnInfo ci;
-                ci.name = sub.names[i];
-                ci.type = sub.types[i];
-                ci.nullable = sub.nullable.value(i, true);
-                s.columns.append(ci);
-                s.sqlColumns << q(QStringLiteral("__c%1").arg(i + 1));
+                appendQueryColumn(s, sub, i);
             }
             from = QStringLiteral("(%1) AS %2").arg(sub.sql, s.sqlAlias);
         } else {

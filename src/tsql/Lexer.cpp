@@ -65,6 +65,13 @@ QVector<Token> tokenize(const QString &s, bool quotedIdentifier)
         Token t;
         t.line = line;
         t.offset = i;
+        // the text shown starts after the opening quote (and its N)
+        auto unclosed = [&](int quoteLength) {
+            return Error(105, 15, 1,
+                         QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                             .arg(s.mid(t.offset + quoteLength)),
+                         t.line);
+        };
         auto readQuoted = [&](QChar close, bool doubled) {
             QString v;
             ++i;
@@ -89,29 +96,20 @@ QVector<Token> tokenize(const QString &s, bool quotedIdentifier)
             ++i;
             auto v = readQuoted(QLatin1Char('\''), true);
             if (!v)
-                throw Error(105, 15, 1,
-                            QStringLiteral("Unclosed quotation mark after the character string '%1'.")
-                                .arg(s.mid(t.offset + 2)),
-                            t.line);
+                throw unclosed(2);
             t.kind = Tok::String;
             t.unicode = true;
             t.text = *v;
         } else if (c == QLatin1Char('\'') || (c == QLatin1Char('"') && !quotedIdentifier)) {
             auto v = readQuoted(c, true);
             if (!v)
-                throw Error(105, 15, 1,
-                            QStringLiteral("Unclosed quotation mark after the character string '%1'.")
-                                .arg(s.mid(t.offset + 1)),
-                            t.line);
+                throw unclosed(1);
             t.kind = Tok::String;
             t.text = *v;
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             auto v = readQuoted(c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"'), true);
             if (!v)
-                throw Error(105, 15, 1,
-                            QStringLiteral("Unclosed quotation mark after the character string '%1'.")
-                                .arg(s.mid(t.offset + 1)),
-                            t.line);
+                throw unclosed(1);
             t.kind = Tok::Ident;
             t.quoted = true;
             t.text = *v;

@@ -150,6 +150,16 @@ ConstraintDef Parser::constraintBody(const QString &name, bool columnLevel)
     return k;
 }
 
+// The statements of a procedure, function or trigger: the rest of the batch
+void Parser::moduleBody(Statement &s)
+{
+    while (!atEnd()) {
+        if (op(";"))
+            continue;
+        s.body.push_back(statement(false));
+    }
+}
+
 // WITH (FILLFACTOR = n) and similar index options, then ON filegroup: both skipped
 void Parser::indexOptions()
 {
@@ -272,11 +282,7 @@ StmtP Parser::createStmt()
             } while (op(","));
         }
         expectWord("AS");
-        while (!atEnd()) {
-            if (op(";"))
-                continue;
-            s->body.push_back(statement(false));
-        }
+        moduleBody(*s);
         s->definition = m_text.mid(first.offset);
         return s;
     }
@@ -320,11 +326,7 @@ StmtP Parser::createStmt()
             if (paren)
                 expectOp(")");
         } else {
-            while (!atEnd()) {
-                if (op(";"))
-                    continue;
-                s->body.push_back(statement(false));
-            }
+            moduleBody(*s);
         }
         s->definition = m_text.mid(first.offset);
         return s;
@@ -349,11 +351,7 @@ StmtP Parser::createStmt()
             s->triggerEvents << e.text.toUpper();
         } while (op(","));
         expectWord("AS");
-        while (!atEnd()) {
-            if (op(";"))
-                continue;
-            s->body.push_back(statement(false));
-        }
+        moduleBody(*s);
         s->definition = m_text.mid(first.offset);
         return s;
     }

@@ -168,6 +168,8 @@ private:
 
     void indexOptions();
 
+    void moduleBody(Statement &s);
+
     // one column or table constraint of a table body
     void tableElement(std::vector<ColumnDef> *columns, std::vector<ConstraintDef> *constraints,
                       bool foreignKey, bool defaultConstraint);

@@ -42,19 +42,7 @@ void SessionPrivate::saveTable(const TableInfo &t)
     if (t.temp)
         return;
     const QByteArray json = QJsonDocument(t.toJson()).toJson(QJsonDocument::Compact);
-    sqlite3_stmt *st =
-        prepare(QStringLiteral(
-                    "INSERT OR REPLACE INTO __tsql_catalog (name, kind, id, meta) VALUES (?, ?, ?, ?)"),
-                nullptr, 0);
-    Stmt guard{st};
-    const QByteArray name = t.name.toLower().toUtf8();
-    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, t.view ? "V" : "U", 1, SQLITE_STATIC);
-    sqlite3_bind_int64(st, 3, t.objectId);
-    sqlite3_bind_text(st, 4, json.constData(), int(json.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE)
-        throwSqlite(rc, nullptr, 0);
+    writeCatalogEntry(t.name, QByteArray(t.view ? "V" : "U"), t.objectId, json);
 }
 
 void SessionPrivate::saveObject(const ObjectInfo &o)
@@ -65,16 +53,21 @@ void SessionPrivate::saveObject(const ObjectInfo &o)
     j[QStringLiteral("parent")] = o.parentTable;
     j[QStringLiteral("disabled")] = o.disabled;
     const QByteArray json = QJsonDocument(j).toJson(QJsonDocument::Compact);
+    writeCatalogEntry(o.name, o.kind.toUtf8(), o.objectId, json);
+}
+
+void SessionPrivate::writeCatalogEntry(const QString &nameIn, const QByteArray &kind, qint64 id,
+                                       const QByteArray &json)
+{
     sqlite3_stmt *st =
         prepare(QStringLiteral(
                     "INSERT OR REPLACE INTO __tsql_catalog (name, kind, id, meta) VALUES (?, ?, ?, ?)"),
                 nullptr, 0);
     Stmt guard{st};
-    const QByteArray name = o.name.toLower().toUtf8();
-    const QByteArray kind = o.kind.toUtf8();
+    const QByteArray name = nameIn.toLower().toUtf8();
     sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, kind.constData(), int(kind.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 3, o.objectId);
+    sqlite3_bind_int64(st, 3, id);
     sqlite3_bind_text(st, 4, json.constData(), int(json.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE)

@@ -269,6 +269,8 @@ public:
 
     void saveObject(const ObjectInfo &o);
 
+    void writeCatalogEntry(const QString &nameIn, const QByteArray &kind, qint64 id, const QByteArray &json);
+
     void deleteCatalogEntry(const QString &name);
 
     void schemaChanged();
