@@ -160,6 +160,16 @@ void Parser::moduleBody(Statement &s)
     }
 }
 
+// WITH ENCRYPTION, SCHEMABINDING and similar options of a procedure or function: skipped
+void Parser::moduleOptions()
+{
+    if (word("WITH")) {
+        do {
+            ident();
+        } while (op(","));
+    }
+}
+
 // WITH (FILLFACTOR = n) and similar index options, then ON filegroup: both skipped
 void Parser::indexOptions()
 {
@@ -276,11 +286,7 @@ StmtP Parser::createStmt()
         }
         if (paren)
             expectOp(")");
-        if (word("WITH")) {
-            do {
-                ident();
-            } while (op(","));
-        }
+        moduleOptions();
         expectWord("AS");
         moduleBody(*s);
         s->definition = m_text.mid(first.offset);
@@ -313,11 +319,7 @@ StmtP Parser::createStmt()
         } else {
             s->returns = typeSpec();
         }
-        if (word("WITH")) {
-            do {
-                ident();
-            } while (op(","));
-        }
+        moduleOptions();
         word("AS");
         if (s->returnsTable && s->returnVar.isEmpty()) {
             expectWord("RETURN");

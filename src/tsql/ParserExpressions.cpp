@@ -6,11 +6,7 @@ namespace parsing {
 // ----- expressions
 ExprP Parser::make(EK k, const Token &t)
 {
-    auto e = std::make_shared<Expr>();
-    e->kind = k;
-    e->line = t.line;
-    e->offset = t.offset;
-    return e;
+    return newNode<Expr>(k, t);
 }
 
 ExprP Parser::expr()

@@ -13,6 +13,17 @@ namespace parsing {
 
 const QSet<QString> &reservedWords();
 
+// A new tree node of kind k, placed at token t.
+template <class Node, class Kind>
+std::shared_ptr<Node> newNode(Kind k, const Token &t)
+{
+    auto n = std::make_shared<Node>();
+    n->kind = k;
+    n->line = t.line;
+    n->offset = t.offset;
+    return n;
+}
+
 class Parser
 {
 public:
@@ -169,6 +180,8 @@ private:
     void indexOptions();
 
     void moduleBody(Statement &s);
+
+    void moduleOptions();
 
     // one column or table constraint of a table body
     void tableElement(std::vector<ColumnDef> *columns, std::vector<ConstraintDef> *constraints,

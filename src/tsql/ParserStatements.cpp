@@ -6,11 +6,7 @@ namespace parsing {
 // ----- statements
 StmtP Parser::makeStmt(SK k, const Token &t)
 {
-    auto s = std::make_shared<Statement>();
-    s->kind = k;
-    s->line = t.line;
-    s->offset = t.offset;
-    return s;
+    return newNode<Statement>(k, t);
 }
 
 StmtP Parser::statement(bool /*top*/)
