@@ -283,7 +283,8 @@ Flow SessionPrivate::execDynamic(const Statement &s)
     opt.quotedIdentifier = quotedIdentifier;
     auto batch = std::make_shared<CachedBatch>();
     batch->batch = parseBatch(text.toString(), opt);
-    CallerScope caller = enterScope(batch, false);
+    // The text is a scope of its own, as a procedure's body is.
+    CallerScope caller = enterScope(batch, true);
     auto restore = [&] { leaveScope(caller); };
     try {
         execList(batch->batch.statements);

@@ -150,6 +150,17 @@ private slots:
         QCOMPARE(cell(QStringLiteral("DECLARE @x INT = 1\nEXEC ('DECLARE @x INT = 5 UPDATE TbCaixa SET Saldo = @x "
                                      "WHERE IdCaixa = 2')\nSELECT @x, Saldo FROM TbCaixa WHERE IdCaixa = 2")),
                  QStringLiteral("1,5.00"));
+        // the text is a scope of its own: its SET options end with it, and its inserts are not the
+        // caller's SCOPE_IDENTITY() (they are @@IDENTITY)
+        QCOMPARE(cell(QStringLiteral("SET DATEFIRST 7\nSET DATEFORMAT mdy\n"
+                                     "EXEC ('SET DATEFIRST 1 SET DATEFORMAT dmy SET LANGUAGE Brazilian')\n"
+                                     "SELECT @@DATEFIRST, MONTH(CAST('02/03/2026' AS DATETIME)), @@LANGUAGE")),
+                 QStringLiteral("7,2,us_english"));
+        QCOMPARE(cell(QStringLiteral("CREATE TABLE #i (Id INT IDENTITY(1, 1), v INT)\n"
+                                     "INSERT INTO #i (v) VALUES (1)\n"
+                                     "EXEC ('INSERT INTO #i (v) VALUES (2)')\n"
+                                     "SELECT SCOPE_IDENTITY(), @@IDENTITY")),
+                 QStringLiteral("1,2"));
         // a failing text rolls back with the caller's transaction
         QCOMPARE(errorOf(QStringLiteral("BEGIN TRANSACTION\nEXEC ('UPDATE TbCaixa SET Saldo = 1 WHERE IdCaixa = 1 "
                                         "SELECT 1 FROM TbNada')")).number(),
