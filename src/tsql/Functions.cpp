@@ -114,6 +114,39 @@ void fnCollatedLike(sqlite3_context *c, int, sqlite3_value **argv)
                                                                                                            : 0);
 }
 
+// LIKE of a value against a pattern without sets ("%" and "_" only), characters compared by `same`;
+// trailing blanks of the value do not stop a match.
+template <typename C, typename Same> int wildcardLike(const C *v, int nv, const C *p, int np, Same same)
+{
+    int vi = 0, pi = 0, starP = -1, starV = 0;
+    for (;;) {
+        if (pi < np && p[pi] == C('%')) {
+            while (pi < np && p[pi] == C('%'))
+                ++pi;
+            if (pi == np)
+                return 1;
+            starP = pi;
+            starV = vi;
+            continue;
+        }
+        if (pi == np) {
+            int k = vi;
+            while (k < nv && v[k] == C(' '))
+                ++k;
+            if (k == nv)
+                return 1;
+        } else if (vi < nv && (p[pi] == C('_') || same(p[pi], v[vi]))) {
+            ++vi;
+            ++pi;
+            continue;
+        }
+        if (starP < 0 || starV >= nv)
+            return 0;
+        pi = starP;
+        vi = ++starV;
+    }
+}
+
 // LIKE of an ASCII value against an ASCII pattern without sets: what likeMatch answers (NFC and case
 // folding of ASCII are the identity and the lower case), without building strings for every row.
 // -1 when the texts are not of that kind.
@@ -126,66 +159,13 @@ int asciiLike(const unsigned char *v, int nv, const unsigned char *p, int np)
         if (v[i] >= 0x80)
             return -1;
     auto lower = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; };
-    int vi = 0, pi = 0, starP = -1, starV = 0;
-    for (;;) {
-        if (pi < np && p[pi] == '%') {
-            while (pi < np && p[pi] == '%')
-                ++pi;
-            if (pi == np)
-                return 1;
-            starP = pi;
-            starV = vi;
-            continue;
-        }
-        if (pi == np) {
-            // trailing blanks of the value do not stop a match
-            int k = vi;
-            while (k < nv && v[k] == ' ')
-                ++k;
-            if (k == nv)
-                return 1;
-        } else if (vi < nv && (p[pi] == '_' || lower(p[pi]) == lower(v[vi]))) {
-            ++vi;
-            ++pi;
-            continue;
-        }
-        if (starP < 0 || starV >= nv)
-            return 0;
-        pi = starP;
-        vi = ++starV;
-    }
+    return wildcardLike(v, nv, p, np, [&](unsigned char a, unsigned char b) { return lower(a) == lower(b); });
 }
 
 // LIKE of key texts (see latinKeys) against a pattern without sets: what likeMatch answers.
 int keyLike(const char16_t *v, int nv, const char16_t *p, int np)
 {
-    int vi = 0, pi = 0, starP = -1, starV = 0;
-    for (;;) {
-        if (pi < np && p[pi] == u'%') {
-            while (pi < np && p[pi] == u'%')
-                ++pi;
-            if (pi == np)
-                return 1;
-            starP = pi;
-            starV = vi;
-            continue;
-        }
-        if (pi == np) {
-            int k = vi;
-            while (k < nv && v[k] == u' ')
-                ++k;
-            if (k == nv)
-                return 1;
-        } else if (vi < nv && (p[pi] == u'_' || p[pi] == v[vi])) {
-            ++vi;
-            ++pi;
-            continue;
-        }
-        if (starP < 0 || starV >= nv)
-            return 0;
-        pi = starP;
-        vi = ++starV;
-    }
+    return wildcardLike(v, nv, p, np, [](char16_t a, char16_t b) { return a == b; });
 }
 
 void fnLike(sqlite3_context *c, int argc, sqlite3_value **argv)
